@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Opener.h"
+#include "platform/Window.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace corvane::platform {
+
+using TTimerId = unsigned;
+
+// The window system and main loop. Everything except PostToMainThread runs on
+// the main thread.
+class IApplication {
+public:
+    virtual ~IApplication() = default;
+
+    // Runs the main loop until Terminate.
+    virtual void Run() = 0;
+    virtual void Terminate() = 0;
+    virtual bool Terminated() const = 0;
+
+    // Queues work to a later turn of the main loop. Safe from any thread.
+    virtual void PostToMainThread(std::function<void()> work) = 0;
+
+    // Handles the events that are pending now, without waiting for more.
+    virtual void ProcessMessages() = 0;
+
+    // Calls `tick` on the main thread every `interval` until StopTimer.
+    virtual TTimerId StartTimer(std::chrono::milliseconds interval, std::function<void()> tick) = 0;
+    virtual void StopTimer(TTimerId id) = 0;
+
+    virtual std::unique_ptr<IWindow> CreateWindow() = 0;
+    virtual IOpener& Opener() = 0;
+
+    // A modal error report with one OK button; only called when a display is there.
+    virtual void ShowError(const std::string& title, const std::string& message) = 0;
+};
+
+// The process's platform; set once at start (by main or by a test).
+IApplication& Application();
+void SetApplication(std::unique_ptr<IApplication> application);
+
+}  // namespace corvane::platform
