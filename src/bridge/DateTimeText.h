@@ -22,6 +22,8 @@ public:
 
 // Throw DateTimeError for a field out of range (month 13, 31 April, hour 24).
 TDateTime EncodeDateTime(const DateTimeParts& parts);
+// Rounds to the nearest millisecond. Throws DateTimeError for a value outside
+// the years 1 to 9999 (or not finite).
 DateTimeParts DecodeDateTime(TDateTime value);
 
 // "yyyy-mm-ddThh:nn:ss.zzzZ", the clock time written unchanged.

@@ -1,0 +1,233 @@
+// Declarations for corvane.js, the page side of the Corvane host bridge.
+// corvane.js is a classic script: everything here is global.
+
+declare namespace Corvane {
+  /** Payload of a message: a JSON object whose keys depend on the message number. */
+  type MessageData = Record<string, unknown>;
+
+  /** One message in either direction. */
+  interface Message<D extends object = MessageData> {
+    MessageID: number;
+    MessageData: D;
+  }
+
+  interface RequestOptions {
+    /** Reject when no answer has arrived after this many milliseconds; no limit when left out. */
+    timeoutMs?: number;
+  }
+
+  /** Removes the handler it was returned for. */
+  type Unsubscribe = () => void;
+
+  /** Message numbers by name. */
+  const MessageID: {
+    readonly NM_WINDOW_SHOW: 1;
+    readonly NM_WINDOW_CLOSE: 2;
+    readonly NM_WINDOW_SHOWMODAL: 3;
+    readonly NM_WINDOW_HIDE: 4;
+    readonly NM_WINDOW_LOADURL: 5;
+    readonly NM_WINDOW_RESIZE: 6;
+    readonly NM_WINDOW_MSGREG: 9;
+    readonly NM_WINDOW_MSGSEND: 10;
+    readonly NM_WINDOW_MSGGET: 11;
+    readonly NM_WINDOW_UPDATE: 12;
+    readonly NM_OPENDEVTOOLS: 13;
+    readonly NM_VERSION_INFO: 14;
+    readonly NM_VERSION_GET: 15;
+    readonly NM_WINDOW_READY: 16;
+    readonly NM_WINDOW_MSGALL: 17;
+    readonly NM_WINDOW_MSGUNREG: 18;
+    readonly NM_OPENDIALOG_OPEN: 32;
+    readonly NM_SAVEDIALOG_OPEN: 33;
+    readonly NM_ERRORDLG: 34;
+    readonly NM_MESSAGEBOX_OPEN: 35;
+    readonly NM_STRINGLIST_LOAD: 36;
+    readonly NM_STRINGLIST_SAVE: 37;
+    readonly NM_MAINMENU_UPDATE: 38;
+    readonly NM_MAINMENU_ITEMCLICK: 39;
+    readonly NM_POPUPMENU_OPEN: 40;
+    readonly NM_POPUPMENU_CLOSE: 41;
+    readonly NM_POPUPMENU_ITEMCLICK: 42;
+    readonly NM_FILEWATCH_ADD: 43;
+    readonly NM_FILEWATCH_REMOVE: 44;
+    readonly NM_FILEWATCH_CHANGE: 45;
+    readonly NM_SHORTCUT_ADD: 46;
+    readonly NM_SHORTCUT_REMOVE: 47;
+    readonly NM_SHORTCUT_CHANGE: 48;
+    readonly NM_TRAYICON_UPDATE: 49;
+    readonly NM_TRAYICON_CLICK: 50;
+    readonly NM_TRAYICON_MENUCLICK: 51;
+    readonly NM_DB_CONNECT: 52;
+    readonly NM_DB_GETROWS: 53;
+    readonly NM_DB_SETROWS: 54;
+    readonly NM_DB_GETFIELDS: 55;
+    readonly NM_DB_SETFIELDS: 56;
+    readonly NM_DB_INSERT: 57;
+    readonly NM_DB_MODIFY: 58;
+    readonly NM_DB_DELETE: 59;
+    readonly NM_DB_SETAUTOINC: 60;
+    readonly NM_DB_ERROR: 61;
+    readonly NM_DB_DESTROY: 62;
+    readonly NM_DB_STATECHANGE: 63;
+    readonly NM_INI_READ: 64;
+    readonly NM_INI_WRITE: 65;
+    readonly NM_INI_DELETE_KEY: 66;
+    readonly NM_INI_ERASE_SECTION: 67;
+    readonly NM_INI_SECTION_EXISTS: 68;
+    readonly NM_INI_VALUE_EXISTS: 69;
+    readonly NM_REG_READ: 70;
+    readonly NM_REG_WRITE: 71;
+    readonly NM_REG_KEY_CREATE: 72;
+    readonly NM_REG_KEY_DELETE: 73;
+    readonly NM_REG_VALUE_DELETE: 74;
+    readonly NM_REG_KEY_OPEN: 75;
+    readonly NM_REG_KEY_CLOSE: 76;
+    readonly NM_REG_DESTROY: 77;
+    readonly NM_REG_KEY_EXISTS: 78;
+    readonly NM_REG_VALUE_EXISTS: 79;
+    readonly NM_REG_OP_REJECT: 80;
+    readonly NM_DB_DRIVER_AFTER_CONNECT: 81;
+    readonly NM_DB_DRIVER_AFTER_DISCONNECT: 82;
+    readonly NM_DB_DRIVER_BEFORE_CONNECT: 83;
+    readonly NM_DB_DRIVER_BEFORE_DISCONNECT: 84;
+    readonly NM_DB_EXECSQL: 85;
+    readonly NM_DB_DRIVER_ERROR: 86;
+    readonly NM_NOTIFICATION: 256;
+    readonly NM_BEEP: 257;
+    readonly NM_SHOWFILE: 258;
+    readonly NM_OPENPATH: 259;
+    readonly NM_OPENURL: 260;
+    readonly NM_DELETEFILE: 261;
+    readonly NM_STARTDRAG: 262;
+    readonly NM_GETCURSOR: 263;
+    readonly NM_GETPATH: 264;
+    readonly NM_CLIPBOARD_SET: 265;
+    readonly NM_CLIPBOARD_GET: 266;
+    readonly NM_CLIPBOARD_FORMAT: 267;
+    readonly NM_APP_TERMINATE: 268;
+    readonly NM_APP_PARAMS: 269;
+    readonly NM_GETOSVERSION: 270;
+    readonly NM_GETFILES: 271;
+    readonly NM_SHELL_EXECUTE: 272;
+    readonly NM_DLL_LOAD: 273;
+    readonly NM_DLL_FREE: 274;
+    readonly NM_DLL_EXEC_PROC: 275;
+    readonly NM_DLL_EXEC_FUNC: 276;
+    readonly NM_USER: 1024;
+  };
+
+  /** "Type" of INI and registry values; 14 and 15 exist only in the registry store. */
+  const ValueType: {
+    readonly IR_BOOL: 1;
+    readonly IR_DATE: 2;
+    readonly IR_DATETIME: 3;
+    readonly IR_FLOAT: 4;
+    readonly IR_INT64: 5;
+    readonly IR_INTEGER: 6;
+    readonly IR_STRING: 7;
+    readonly IR_TIME: 8;
+    readonly IR_BINARY_STREAM: 9;
+    readonly IR_SECTION: 10;
+    readonly IR_SECTIONS: 11;
+    readonly IR_SECTION_VALUES: 12;
+    readonly IR_SUBSECTIONS: 13;
+    readonly IR_EXPAND_STRING: 14;
+    readonly IR_CURRENCY: 15;
+  };
+
+  /** "PathType" of NM_GETPATH. */
+  const PathType: {
+    readonly NP_APPDATA: 1;
+    readonly NP_APPPATH: 2;
+    readonly NP_DESKTOP: 3;
+    readonly NP_DOCUMENTS: 4;
+    readonly NP_DOWNLOADS: 5;
+    readonly NP_EXE: 6;
+    readonly NP_HOME: 7;
+    readonly NP_MUSIC: 8;
+    readonly NP_USERDATA: 9;
+    readonly NP_PICTURES: 10;
+    readonly NP_TEMP: 11;
+    readonly NP_VIDEOS: 12;
+  };
+
+  /** "Format" of NM_CLIPBOARD_FORMAT. */
+  const ClipboardFormat: {
+    readonly NC_TEXT: 1;
+    readonly NC_BITMAP: 2;
+    readonly NC_METAFILEPICT: 3;
+    readonly NC_PICTURE: 4;
+    readonly NC_COMPONENT: 5;
+  };
+
+  /** "Platform" answered by NM_GETOSVERSION. */
+  const Platform: {
+    readonly OP_WIN: 1;
+    readonly OP_MAC: 2;
+    readonly OP_LINUX: 3;
+  };
+
+  /** "Architecture" answered by NM_GETOSVERSION. */
+  const Architecture: {
+    readonly OA_X86: 4;
+    readonly OA_X64: 5;
+    readonly OA_ARM32: 6;
+    readonly OA_ARM64: 7;
+  };
+
+  /** "Access" of NM_REG_KEY_OPEN. */
+  const KeyAccess: {
+    readonly KEY_READ: 131097;
+    readonly KEY_WRITE: 131078;
+    readonly KEY_ALL_ACCESS: 983103;
+  };
+
+  type MessageName = keyof typeof MessageID;
+  /** A message number that has a name; send and friends also take numbers without one. */
+  type KnownMessageID = (typeof MessageID)[MessageName];
+
+  /**
+   * Posts {MessageID, MessageData} to the host. data defaults to {}.
+   * Throws when messageId is not an integer, data is not an object, or the page
+   * is not running inside the host.
+   */
+  function send(messageId: number, data?: object): void;
+
+  /**
+   * Sends data with a "GUID" (its own when data has a string "GUID", else a new one)
+   * and resolves with the MessageData of the first message of the same number that
+   * carries that GUID.
+   */
+  function request<A extends object = MessageData>(
+    messageId: number,
+    data?: object,
+    options?: RequestOptions
+  ): Promise<A>;
+
+  /** Sends data as it is and resolves with the MessageData of the next message of that number. */
+  function requestAny<A extends object = MessageData>(
+    messageId: number,
+    data?: object,
+    options?: RequestOptions
+  ): Promise<A>;
+
+  /** Calls handler(MessageData, message) for every message of that number. */
+  function on<D extends object = MessageData>(
+    messageId: number,
+    handler: (data: D, message: Message<D>) => void
+  ): Unsubscribe;
+
+  /** Calls handler(message) for every message. */
+  function onAny(handler: (message: Message) => void): Unsubscribe;
+
+  /** A new version-4 UUID text. */
+  function newGuid(): string;
+
+  // Message families: one declaration per family function of corvane.js goes here.
+}
+
+/**
+ * Called by the host with one transport text: the Base64 of a message's UTF-8 JSON.
+ * An empty text is ignored.
+ */
+declare function ReceiveMessageFromCorvane(text: string): void;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/Manifest.h"
+#include "shell/WebResourceArchive.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane::shell {
+
+class TCustomNativeForm;
+
+// What start-up produces and the rest of the shell reads. Start-up fills it on
+// the main thread before the first window exists; afterwards the payload bytes,
+// the manifest and the port are only read, from any thread. The archive, the
+// generator and the window list belong to the main thread.
+struct TProcessState {
+    // The immutable archive bytes; the resource server's threads share them.
+    std::shared_ptr<const std::string> Payload;
+    std::unique_ptr<TWebResourceArchive> Archive;
+    TManifest Manifest;
+    std::int32_t ServerPort = 0;
+    std::mt19937 Random{static_cast<std::mt19937::result_type>(
+        std::chrono::system_clock::now().time_since_epoch().count())};
+    // The open host windows in the order they opened; not owned.
+    std::vector<TCustomNativeForm*> Windows;
+    // The command line after the program name, and whether "-showDebug" was on it.
+    std::vector<std::string> Arguments;
+    bool ShowDebugSwitch = false;
+};
+
+// The one process-wide state, created on first use and released at process end.
+TProcessState& ProcessState();
+
+}  // namespace corvane::shell

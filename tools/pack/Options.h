@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corvane::pack {
+
+enum class TCommand { Help, List, Pack };
+
+struct TOptions {
+    TCommand Command = TCommand::Help;
+    std::string Dir;   // Pack: the folder of web files
+    std::string Out;   // Pack: the packaged executable to write
+    std::string Host;  // Pack: the host executable; empty for the default
+    std::string File;  // List: the packaged executable to read
+};
+
+// A command line that does not fit the usage.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern const std::string_view Usage;
+
+// Throws TUsageError for a command line that does not fit the usage.
+TOptions ParseArguments(int argc, const char* const* argv);
+
+}  // namespace corvane::pack

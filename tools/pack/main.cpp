@@ -1,0 +1,82 @@
+// corvane-pack: makes a packaged application from a folder of web files.
+
+#include "ArchiveBuilder.h"
+#include "Options.h"
+#include "PackageCheck.h"
+#include "PackageWriter.h"
+
+#include "shell/PayloadReader.h"
+#include "shell/WebResourceArchive.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+namespace {
+
+// corvane-host is installed beside corvane-pack.
+fs::path DefaultHost() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "corvane-host";
+}
+
+void Pack(const pack::TOptions& options) {
+    if (!fs::is_directory(options.Dir)) {
+        throw std::runtime_error(options.Dir + " is not a folder.");
+    }
+    auto archive = std::make_shared<const std::string>(pack::BuildArchive(options.Dir));
+    // Check with the host's own reader so that the package starts as checked.
+    const auto reader = shell::TWebResourceArchive::Open(archive);
+    if (!reader) {
+        throw std::runtime_error("The archive built from " + options.Dir + " cannot be read back.");
+    }
+    pack::CheckPackage(*reader, options.Dir);
+
+    const fs::path host = options.Host.empty() ? DefaultHost() : fs::path(options.Host);
+    if (!fs::exists(host)) {
+        throw std::runtime_error("Host executable " + host.string() + " not found; name it with --host PATH.");
+    }
+    pack::WriteExecutable(options.Out, pack::BuildPackage(pack::ReadFile(host), *archive));
+}
+
+void List(const std::string& file) {
+    auto payload = shell::ReadPayloadFromFile(file);
+    if (!payload) {
+        throw std::runtime_error(file + " holds no web-resource payload.");
+    }
+    const auto archive = shell::TWebResourceArchive::Open(std::make_shared<const std::string>(std::move(*payload)));
+    if (!archive) {
+        throw std::runtime_error("The payload of " + file + " is not a readable ZIP archive.");
+    }
+    for (const auto& name : archive->EntryNames()) {
+        std::cout << name << '\n';
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const pack::TOptions options = pack::ParseArguments(argc, argv);
+        switch (options.Command) {
+        case pack::TCommand::Help:
+            std::cout << pack::Usage;
+            break;
+        case pack::TCommand::List:
+            List(options.File);
+            break;
+        case pack::TCommand::Pack:
+            Pack(options);
+            break;
+        }
+        return 0;
+    } catch (const pack::TUsageError& error) {
+        std::cerr << "corvane-pack: " << error.what() << "\n\n" << pack::Usage;
+    } catch (const std::exception& error) {
+        std::cerr << "corvane-pack: " << error.what() << '\n';
+    }
+    return 1;
+}
