@@ -114,9 +114,14 @@ public:
     std::function<void()> OnDocumentComplete;
     std::function<void(const std::string& png)> OnCaptureScreenShot;
 
+protected:
+    // How many 1 ms waits ExecuteJavaScriptSync allows; tests lower it.
+    int FSyncWaitLimit = 60001;
+
 private:
     friend class TZylWynWebBrowserDocumentReadyStateThread;
     void RunNextScript();
+    void EvaluateFirstScript();
     void CheckApplicationInitialized();
     void DoCheckReadyState(const std::string& result);
 

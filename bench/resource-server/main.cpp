@@ -1,0 +1,36 @@
+// Serves a packaged file's payload with the resource server until killed, so
+// that an HTTP load generator can be pointed at it. Prints the port.
+#include "shell/PayloadReader.h"
+#include "shell/ResourceServer.h"
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <random>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: corvane-bench-server PACKAGED-FILE\n";
+        return 2;
+    }
+    auto payload = corvane::shell::ReadPayloadFromFile(argv[1]);
+    if (!payload) {
+        std::cerr << "corvane-bench-server: no payload in " << argv[1] << ".\n";
+        return 1;
+    }
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    // Blocked before the server's threads exist, so only sigwait sees them.
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    corvane::shell::TResourceServer server(std::make_shared<const std::string>(std::move(*payload)));
+    std::mt19937 generator(std::random_device{}());
+    server.Start(generator);
+    std::cout << server.Port() << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "bridge/Connector.h"
+
+#include "bridge/Base64.h"
+#include "bridge/Dispatch.h"
+#include "bridge/MessageIds.h"
+#include "bridge/PayloadGetters.h"
+#include "json/Writer.h"
+#include "platform/Application.h"
+#include "webview/WebBrowser.h"
+
+namespace corvane::bridge {
+
+std::string ReceiveScript(const std::string& transportText, bool isTypescript) {
+    // The transport text is pure Base64, so it never needs escaping inside the quotes.
+    return (isTypescript ? "ReceiveMessageFromCorvane('"
+                         : "pas[\"TesLib.Corvane\"].CorvaneCommunication.ReceiveMessageFromCorvane('") +
+           transportText + "');";
+}
+
+TCorvaneConnector::TCorvaneConnector() : FBridgeObject(std::make_unique<TCorvaneBridgeObject>()) {
+    FBridgeObject->OnObjectMessage = [this](TCorvaneBridgeObject& sender, const json::Value* value) {
+        HandleObjectMessage(sender, value);
+    };
+}
+
+TCorvaneConnector::~TCorvaneConnector() {
+    if (auto* browser = Browser()) browser->RemoveBridge(BridgeName);
+}
+
+void TCorvaneConnector::SetBrowser(webview::TZylWynCustomWebBrowser* browser) {
+    FBrowser = browser;
+    FBrowserAlive = browser ? browser->Token() : platform::TLifetime::TToken{};
+    if (browser) browser->AddBridge(BridgeName, FBridgeObject.get());
+}
+
+webview::TZylWynCustomWebBrowser* TCorvaneConnector::Browser() const {
+    return FBrowserAlive.expired() ? nullptr : FBrowser;
+}
+
+void TCorvaneConnector::SendWebMessage(int messageId, json::Value messageData) {
+    auto* browser = Browser();
+    if (!browser) return;
+    json::Value message = json::Value::MakeObject();
+    message.add("MessageID", json::Value::Number(messageId));
+    message.add("MessageData", std::move(messageData));
+    browser->ExecuteJavaScript(ReceiveScript(EncodeBase64Line(json::WriteAscii(message)), FIsTypescript));
+}
+
+void TCorvaneConnector::HandleObjectMessage(TCorvaneBridgeObject&, const json::Value* value) {
+    std::int32_t messageId = 0;
+    const json::Value* messageData = nullptr;
+    if (!GetInteger(value, "MessageID", messageId)) return;
+    if (!GetObject(value, "MessageData", messageData)) return;
+
+    if (messageId == NM_APP_TERMINATE) {
+        platform::Application().Terminate();
+        return;
+    }
+    if (IsConnectorMessage(messageId)) {
+        if (const TMessageHandler handler = FindHandler(messageId)) handler(*this, messageId, *messageData);
+        return;
+    }
+    if (OnMessage) OnMessage(*this, messageId, *messageData);
+}
+
+}  // namespace corvane::bridge

@@ -1,0 +1,109 @@
+#include "platform/gtk/GtkApplication.h"
+
+#include "platform/gtk/Callbacks.h"
+#include "platform/gtk/GtkWindow.h"
+#include "platform/gtk/Handles.h"
+#include "platform/gtk/MainLoop.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace corvane::platform::gtk {
+
+namespace {
+
+gboolean RunOnce(gpointer action) {
+    CallGuarded("queued work", *static_cast<TAction*>(action));
+    return G_SOURCE_REMOVE;
+}
+
+gboolean RunTick(gpointer action) {
+    CallGuarded("timer", *static_cast<TAction*>(action));
+    return G_SOURCE_CONTINUE;
+}
+
+void QuitLoop(GtkDialog*, gint, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
+
+class TGioOpener final : public IOpener {
+public:
+    bool OpenUri(const std::string& uri) override {
+        g_autoptr(GError) error = nullptr;
+        return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+    }
+};
+
+class TGtkApplication final : public IApplication {
+public:
+    TGtkApplication() { AllowNestedLoops(); }
+
+    ~TGtkApplication() override {
+        for (guint id : FTimers) g_source_remove(id);
+    }
+
+    void Run() override {
+        if (!FTerminated) gtk_main();
+    }
+
+    // Also ends modal loops, and a later Run returns at once.
+    void Terminate() override {
+        FTerminated = true;
+        EndNestedLoops();
+        if (gtk_main_level() > 0) gtk_main_quit();
+    }
+
+    bool Terminated() const override { return FTerminated; }
+
+    void PostToMainThread(std::function<void()> work) override {
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunOnce, ActionForGLib(std::move(work)), FreeAction);
+    }
+
+    void ProcessMessages() override {
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    }
+
+    TTimerId StartTimer(std::chrono::milliseconds interval, std::function<void()> tick) override {
+        const auto ms = std::clamp<std::chrono::milliseconds::rep>(interval.count(), 0, std::numeric_limits<guint>::max());
+        const guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), RunTick,
+                                            ActionForGLib(std::move(tick)), FreeAction);
+        FTimers.insert(id);
+        return id;
+    }
+
+    void StopTimer(TTimerId id) override {
+        if (FTimers.erase(id) > 0) g_source_remove(id);
+    }
+
+    std::unique_ptr<IWindow> CreateWindow() override { return std::make_unique<TGtkWindow>(); }
+
+    IOpener& Opener() override { return FOpener; }
+
+    void ShowError(const std::string& title, const std::string& message) override {
+        const TMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+        // Declared after the loop: the dialog goes first, so no response reaches a freed loop.
+        const TWidgetPtr<GtkWidget> dialog(RefSink(gtk_message_dialog_new(
+            nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str())));
+        gtk_window_set_title(GTK_WINDOW(dialog.get()), title.c_str());
+        g_signal_connect(dialog.get(), "response", G_CALLBACK(QuitLoop), loop.get());
+        gtk_window_present(GTK_WINDOW(dialog.get()));
+        RunNestedLoop(loop.get());
+    }
+
+private:
+    bool FTerminated = false;
+    std::set<guint> FTimers;
+    TGioOpener FOpener;
+};
+
+}  // namespace
+
+std::unique_ptr<IApplication> CreateGtkApplication(int& argc, char**& argv) {
+    gdk_set_allowed_backends("x11,*");
+    if (!gtk_init_check(&argc, &argv)) return nullptr;
+    return std::make_unique<TGtkApplication>();
+}
+
+}  // namespace corvane::platform::gtk

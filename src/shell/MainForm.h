@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/NativeForm.h"
+#include "shell/ResourceServer.h"
+
+#include <memory>
+
+namespace corvane::shell {
+
+// The main window: finds the application in the executable, starts the local
+// server and shows the start page. Closing it ends the application.
+class TForm4 : public TCustomNativeForm {
+public:
+    // Runs FormCreate; throws TStartupError with the text to report.
+    TForm4();
+    ~TForm4() override;
+
+private:
+    void FormCreate();
+    void LoadPayloadAndManifest();
+
+    std::unique_ptr<TResourceServer> IdHTTPServer1;
+};
+
+}  // namespace corvane::shell

@@ -1,0 +1,77 @@
+#include "shell/NativeForm.h"
+
+#include "bridge/MessageIds.h"
+#include "shell/ProcessState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace corvane::shell {
+
+TCustomNativeForm::TCustomNativeForm(std::unique_ptr<platform::IWindow> window, TCustomNativeForm* opener)
+    : FWindow(std::move(window)), FOpener(opener) {}
+
+TCustomNativeForm::~TCustomNativeForm() {
+    // The connector unregisters its bridge from the still living web view.
+    FConnection.reset();
+    FWebBrowser.reset();
+    auto& windows = ProcessState().Windows;
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+void TCustomNativeForm::SetUpPage(const std::string& url) {
+    const TProcessState& state = ProcessState();
+    const bool scriptProject = state.Manifest.IsTypescriptOrJavascript;
+    // A script project's cover exists but is never placed, so it is never seen.
+    if (!scriptProject) FWindow->ShowLoadingCover();
+    try {
+        FWebBrowser = std::make_unique<webview::TZylWynWebBrowser>();
+        FWebBrowser->SetParent(FWindow.get());
+        if (!state.Manifest.IsDebugMode()) {
+            FWebBrowser->SetEnableShowDebugConsole(false);
+            FWebBrowser->Reload();
+        }
+        FConnection = std::make_unique<bridge::TCorvaneConnector>();
+        FConnection->SetBrowser(FWebBrowser.get());
+        FConnection->SetIsTypescript(scriptProject);
+        FConnection->OnMessage = [this](bridge::TCorvaneConnector& sender, int messageId,
+                                        const json::Value& messageData) {
+            DoHandleConnectionMessage(sender, messageId, messageData);
+        };
+        if (state.ShowDebugSwitch) FWebBrowser->ShowDebugConsole();
+        FWebBrowser->SetURL(url);
+    } catch (const std::exception& error) {
+        // The window stays without a working page; the user sees it instead of a cover.
+        std::fprintf(stderr, "corvane: the page of a window could not be set up: %s\n", error.what());
+        RemoveLoadingCover();
+    }
+}
+
+void TCustomNativeForm::RemoveLoadingCover() {
+    if (FWindow->LoadingCoverShown()) FWindow->RemoveLoadingCover();
+}
+
+void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector&, int messageId, const json::Value&) {
+    switch (messageId) {
+    case bridge::NM_OPENDEVTOOLS:
+        if (FWebBrowser) FWebBrowser->ShowDebugConsole();
+        break;
+    case bridge::NM_WINDOW_READY:
+        HandleWindowReady();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomNativeForm::HandleWindowReady() {
+    if (!FConnection) return;
+    json::Value answer = json::Value::MakeObject();
+    answer.add("FormClass", json::Value::String(FWebFormClass));
+    answer.add("FormID", json::Value::String(FFormID));
+    answer.add("HTML", json::Value::String(FWebFormURL));
+    FConnection->SendWebMessage(bridge::NM_WINDOW_READY, std::move(answer));
+}
+
+}  // namespace corvane::shell

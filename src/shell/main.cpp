@@ -1,0 +1,51 @@
+#include "bridge/SameText.h"
+#include "platform/Application.h"
+#include "platform/gtk/GtkApplication.h"
+#include "shell/MainForm.h"
+#include "shell/ProcessState.h"
+#include "webview/gtk/GtkWebBrowserService.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+using namespace corvane;
+
+namespace {
+
+void ReportStartupError(const char* message) {
+    std::fprintf(stderr, "corvane: %s\n", message);
+    platform::Application().ShowError("Corvane", message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    shell::TProcessState& state = shell::ProcessState();
+    for (int i = 1; i < argc; ++i) {
+        state.Arguments.emplace_back(argv[i]);
+        if (bridge::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
+    }
+
+    auto application = platform::gtk::CreateGtkApplication(argc, argv);
+    if (!application) {
+        std::fprintf(stderr, "corvane: no graphical display could be opened; set DISPLAY to run this application.\n");
+        return 1;
+    }
+    platform::SetApplication(std::move(application));
+    webview::RegisterGtkWebBrowserService();
+
+    int status = 0;
+    try {
+        shell::TForm4 mainForm;
+        mainForm.Window().Show();
+        platform::Application().Run();
+    } catch (const std::exception& error) {
+        ReportStartupError(error.what());
+        status = 1;
+    }
+
+    webview::UnregisterGtkWebBrowserService();
+    platform::SetApplication(nullptr);
+    return status;
+}

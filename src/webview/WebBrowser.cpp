@@ -1,0 +1,243 @@
+#include "webview/WebBrowser.h"
+
+#include "platform/Application.h"
+#include "webview/WebBrowserServices.h"
+
+#include <chrono>
+#include <thread>
+
+namespace corvane::webview {
+
+namespace {
+
+std::shared_ptr<IZylWynWebBrowserService> WebBrowserService() {
+    return std::dynamic_pointer_cast<IZylWynWebBrowserService>(
+        TZylWynWebBrowserPlatformServices::Current().GetPlatformService(IZylWynWebBrowserService::Identity));
+}
+
+}  // namespace
+
+TZylWynCustomWebBrowser::TZylWynCustomWebBrowser() {
+    if (auto service = WebBrowserService()) FWebBrowser = service->CreateWebBrowser(*this);
+    DoInitialized();
+}
+
+TZylWynCustomWebBrowser::~TZylWynCustomWebBrowser() {
+    StopDocumentReadyStateThread();
+    if (!FWebBrowser) return;
+    if (auto service = WebBrowserService()) service->DestroyWebBrowser(FWebBrowser);
+    FWebBrowser->DeInitialize();
+    FWebBrowser.reset();
+}
+
+void TZylWynCustomWebBrowser::SetParent(platform::IWindow* parent) {
+    FParent = parent;
+    if (FParent) Initialize();
+}
+
+void TZylWynCustomWebBrowser::Initialize() {
+    if (FWebBrowser) FWebBrowser->Initialize();
+}
+
+void TZylWynCustomWebBrowser::DeInitialize() {
+    FInitialized = false;
+    if (FWebBrowser) FWebBrowser->DeInitialize();
+}
+
+void TZylWynCustomWebBrowser::SetURL(const std::string& url) {
+    FURL = url;
+    if (FWebBrowser) FWebBrowser->SetURL(url);
+    if (!url.empty()) Navigate();
+}
+
+std::string TZylWynCustomWebBrowser::GetURL() const { return FWebBrowser ? FWebBrowser->GetURL() : FURL; }
+
+void TZylWynCustomWebBrowser::Navigate(const std::string& url) {
+    FReady = false;
+    if (FWebBrowser) FWebBrowser->Navigate(url);
+}
+
+void TZylWynCustomWebBrowser::Navigate() {
+    FReady = false;
+    if (FWebBrowser) FWebBrowser->Navigate();
+}
+
+void TZylWynCustomWebBrowser::LoadHTML(const std::string& html) {
+    if (FWebBrowser) FWebBrowser->LoadHTML(html);
+}
+
+void TZylWynCustomWebBrowser::LoadFile(const std::string& path) {
+    if (FWebBrowser) FWebBrowser->LoadFile(path);
+}
+
+void TZylWynCustomWebBrowser::GoForward() {
+    if (FWebBrowser) FWebBrowser->GoForward();
+}
+
+void TZylWynCustomWebBrowser::GoBack() {
+    if (FWebBrowser) FWebBrowser->GoBack();
+}
+
+void TZylWynCustomWebBrowser::Reload() {
+    if (FWebBrowser) FWebBrowser->Reload();
+}
+
+void TZylWynCustomWebBrowser::StopLoading() {
+    if (FWebBrowser) FWebBrowser->StopLoading();
+}
+
+bool TZylWynCustomWebBrowser::CanGoBack() const { return FWebBrowser && FWebBrowser->CanGoBack(); }
+
+bool TZylWynCustomWebBrowser::CanGoForward() const { return FWebBrowser && FWebBrowser->CanGoForward(); }
+
+void TZylWynCustomWebBrowser::CaptureScreenShot() {
+    if (FWebBrowser) FWebBrowser->CaptureScreenShot();
+}
+
+void TZylWynCustomWebBrowser::ClearCache() {
+    if (FWebBrowser) FWebBrowser->ClearCache();
+}
+
+void TZylWynCustomWebBrowser::ShowDebugConsole() {
+    if (FWebBrowser) FWebBrowser->ShowDebugConsole();
+}
+
+void* TZylWynCustomWebBrowser::NativeBrowser() const { return FWebBrowser ? FWebBrowser->NativeBrowser() : nullptr; }
+
+void TZylWynCustomWebBrowser::SetUserAgent(const std::string& value) {
+    if (FWebBrowser) FWebBrowser->SetUserAgent(value);
+}
+
+std::string TZylWynCustomWebBrowser::GetUserAgent() const {
+    return FWebBrowser ? FWebBrowser->GetUserAgent() : std::string();
+}
+
+void TZylWynCustomWebBrowser::SetExternalBrowser(bool value) {
+    FExternalBrowser = value;
+    if (FWebBrowser) FWebBrowser->SetExternalBrowser(value);
+}
+
+void TZylWynCustomWebBrowser::SetEnableContextMenu(bool value) {
+    FEnableContextMenu = value;
+    if (FWebBrowser) FWebBrowser->SetEnableContextMenu(value);
+}
+
+bool TZylWynCustomWebBrowser::GetEnableContextMenu() const {
+    return FWebBrowser ? FWebBrowser->GetEnableContextMenu() : FEnableContextMenu;
+}
+
+void TZylWynCustomWebBrowser::SetEnableShowDebugConsole(bool value) {
+    FEnableShowDebugConsole = value;
+    if (FWebBrowser) FWebBrowser->SetEnableShowDebugConsole(value);
+}
+
+bool TZylWynCustomWebBrowser::GetEnableShowDebugConsole() const {
+    return FWebBrowser ? FWebBrowser->GetEnableShowDebugConsole() : FEnableShowDebugConsole;
+}
+
+void TZylWynCustomWebBrowser::SetEnableAcceleratorKeys(bool value) {
+    FEnableAcceleratorKeys = value;
+    if (FWebBrowser) FWebBrowser->SetEnableAcceleratorKeys(value);
+}
+
+bool TZylWynCustomWebBrowser::GetEnableAcceleratorKeys() const {
+    return FWebBrowser ? FWebBrowser->GetEnableAcceleratorKeys() : FEnableAcceleratorKeys;
+}
+
+// One evaluation is in flight at a time; its completion notice starts the next,
+// so messages reach the page in the order they were queued.
+void TZylWynCustomWebBrowser::ExecuteJavaScript(const std::string& script,
+                                                TZylWynWebBrowserJavaScriptCompleteEvent completeEvent,
+                                                bool immediate) {
+    if (!FWebBrowser) return;
+    if (immediate && FInitialized) {
+        FWebBrowser->ExecuteJavaScript(script, std::move(completeEvent), {});
+        return;
+    }
+    FScriptList.push_back({script, std::move(completeEvent)});
+    if (!FInitialized) {
+        RunNextScript();
+    } else if (FScriptList.size() == 1) {
+        EvaluateFirstScript();
+    }
+}
+
+void TZylWynCustomWebBrowser::RunNextScript() {
+    if (!FWebBrowser) return;
+    if (!FScriptList.empty()) FScriptList.pop_front();
+    if (!FScriptList.empty()) EvaluateFirstScript();
+}
+
+void TZylWynCustomWebBrowser::EvaluateFirstScript() {
+    // A copy: the platform may complete at once and release the entry while it runs.
+    TZylWynScript first = FScriptList.front();
+    FWebBrowser->ExecuteJavaScript(first.FScript, std::move(first.FCompleteEvent), [token = Token(), this] {
+        if (!token.expired()) RunNextScript();
+    });
+}
+
+std::string TZylWynCustomWebBrowser::ExecuteJavaScriptSync(const std::string& script) {
+    if (!FWebBrowser) return {};
+    FSyncValue.clear();
+    FSyncValueExecuted = false;
+    auto token = Token();
+    FWebBrowser->ExecuteJavaScript(script, [token, this](const std::string& result) {
+        if (token.expired()) return;
+        FSyncValue = result;
+        FSyncValueExecuted = true;
+    }, {});
+    for (int wait = 0; wait < FSyncWaitLimit && !FSyncValueExecuted; ++wait) {
+        platform::Application().ProcessMessages();
+        // The events processed may have closed the window that owns this component.
+        if (token.expired()) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return FSyncValue;
+}
+
+void TZylWynCustomWebBrowser::AddBridge(const std::string& name, IZylWynCustomWebBrowserBridge* bridge) {
+    if (!FWebBrowser) return;
+    FWebBrowser->RemoveBridge(name);
+    FWebBrowser->AddBridge(name, bridge);
+}
+
+void TZylWynCustomWebBrowser::RemoveBridge(const std::string& name) {
+    if (FWebBrowser) FWebBrowser->RemoveBridge(name);
+}
+
+std::string TZylWynCustomWebBrowser::GetBridgeCommunicationLayer(const std::string& name) {
+    return "var send" + name + "ObjectMessage = function(parameters) {\r"
+           "  var v = parameters;\r"
+           "  if (!window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers." + name + ") {\r"
+           "    return;\r"
+           "  }\r"
+           "  window.webkit.messageHandlers." + name + ".postMessage(v);\r"
+           "};";
+}
+
+void TZylWynCustomWebBrowser::DoDocumentComplete() {
+    if (OnDocumentComplete) OnDocumentComplete();
+}
+
+void TZylWynCustomWebBrowser::DoCloseForm() {
+    if (OnCloseForm) OnCloseForm();
+}
+
+void TZylWynCustomWebBrowser::DoCaptureScreenShot(const std::string& png) {
+    if (OnCaptureScreenShot) OnCaptureScreenShot(png);
+}
+
+void TZylWynCustomWebBrowser::DoBeforeNavigate(TZylWynCustomWebBrowserBeforeNavigateParams& params) {
+    if (OnBeforeNavigate) OnBeforeNavigate(params);
+}
+
+void TZylWynCustomWebBrowser::DoNavigateComplete(const TZylWynCustomWebBrowserNavigateCompleteParams& params) {
+    if (OnNavigateComplete) OnNavigateComplete(params);
+}
+
+void TZylWynCustomWebBrowser::DoInitialized() {
+    FInitialized = true;
+    if (OnInitialized) OnInitialized();
+}
+
+}  // namespace corvane::webview

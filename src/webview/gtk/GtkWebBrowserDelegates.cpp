@@ -1,0 +1,120 @@
+// WebKit's navigation and UI signals for TZylWynGtkWebBrowser, and screenshots.
+#include "webview/gtk/GtkWebBrowser.h"
+
+#include "platform/gtk/Callbacks.h"
+#include "webview/WebBrowser.h"
+#include "webview/gtk/PngSnapshot.h"
+
+#include <memory>
+#include <utility>
+
+namespace corvane::webview {
+
+using platform::gtk::CallGuarded;
+
+struct TZylWynGtkWebBrowser::TDelegates {
+    // Every navigation, of the page or of a frame in it and also one that asks
+    // for a new window, is decided here: allowed unless the component cancels.
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            return FALSE;
+        }
+        bool cancel = false;
+        CallGuarded("navigation decision", [&] {
+            cancel = static_cast<TZylWynGtkWebBrowser*>(self)->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        });
+        if (cancel) {
+            webkit_policy_decision_ignore(decision);
+        } else {
+            webkit_policy_decision_use(decision);
+        }
+        return TRUE;
+    }
+
+    static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        CallGuarded("load notice", [&] { static_cast<TZylWynGtkWebBrowser*>(self)->LoadChanged(event); });
+    }
+
+    // Handled here, so WebKit shows no error page of its own.
+    static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer self) {
+        CallGuarded("load failure notice", [&] { static_cast<TZylWynGtkWebBrowser*>(self)->LoadFailed(failingUri, error); });
+        return TRUE;
+    }
+
+    // No new windows.
+    static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // No file chooser.
+    static gboolean RunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+    }
+
+    struct TSnapshotRequest {
+        platform::TLifetime::TToken Alive;
+        TZylWynGtkWebBrowser* Browser;
+    };
+
+    static void SnapshotDone(GObject* view, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<TSnapshotRequest> request(static_cast<TSnapshotRequest*>(data));
+        g_autoptr(GError) error = nullptr;
+        cairo_surface_t* image = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (!image) return;
+        if (!request->Alive.expired()) CallGuarded("screenshot", [&] { request->Browser->SnapshotTaken(image); });
+        cairo_surface_destroy(image);
+    }
+};
+
+void TZylWynGtkWebBrowser::ConnectDelegates() {
+    WebKitWebView* view = FWebBrowser.get();
+    g_signal_connect(view, "decide-policy", G_CALLBACK(TDelegates::DecidePolicy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(TDelegates::LoadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(TDelegates::LoadFailed), this);
+    g_signal_connect(view, "create", G_CALLBACK(TDelegates::Create), this);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(TDelegates::RunFileChooser), this);
+}
+
+bool TZylWynGtkWebBrowser::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    FSaveURL = uri ? uri : "";
+    TZylWynCustomWebBrowserBeforeNavigateParams params{FSaveURL, false};
+    if (TZylWynCustomWebBrowser* control = WebControl()) {
+        FURL = FSaveURL;
+        control->DoBeforeNavigate(params);
+    }
+    return params.Cancel;
+}
+
+void TZylWynGtkWebBrowser::LoadChanged(WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_STARTED) FLoadFailed = false;
+    if (event != WEBKIT_LOAD_FINISHED || std::exchange(FLoadFailed, false)) return;
+    if (TZylWynCustomWebBrowser* control = WebControl()) {
+        FURL = FSaveURL;
+        control->DoNavigateComplete({FSaveURL, true, 0});
+    }
+}
+
+void TZylWynGtkWebBrowser::LoadFailed(const char* failingUri, const GError* error) {
+    FLoadFailed = true;
+    if (TZylWynCustomWebBrowser* control = WebControl()) {
+        control->DoNavigateComplete({failingUri ? failingUri : FSaveURL, false, error ? error->code : 0});
+    }
+}
+
+void TZylWynGtkWebBrowser::CaptureScreenShot() {
+    if (!FWebBrowser) return;
+    auto request = std::make_unique<TDelegates::TSnapshotRequest>(TDelegates::TSnapshotRequest{FLifetime.Token(), this});
+    webkit_web_view_get_snapshot(FWebBrowser.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 TDelegates::SnapshotDone, request.release());
+}
+
+void TZylWynGtkWebBrowser::SnapshotTaken(cairo_surface_t* image) {
+    TZylWynCustomWebBrowser* control = WebControl();
+    if (!control) return;
+    const std::string png = EncodePngSnapshot(image);
+    if (!png.empty()) control->DoCaptureScreenShot(png);
+}
+
+}  // namespace corvane::webview

@@ -1,0 +1,28 @@
+#include "webview/gtk/GtkWebBrowserService.h"
+
+#include "webview/gtk/GtkWebBrowser.h"
+
+namespace corvane::webview {
+
+void TZylWynGtkWebBrowserService::DeleteCookies() {
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+    const auto kinds = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                                           WEBKIT_WEBSITE_DATA_DISK_CACHE);
+    webkit_website_data_manager_clear(data, kinds, 0, nullptr, nullptr, nullptr);
+}
+
+std::shared_ptr<IZylWynCustomWebBrowser> TZylWynGtkWebBrowserService::DoCreateWebBrowser(
+    TZylWynCustomWebBrowser& component) {
+    return std::make_shared<TZylWynGtkWebBrowser>(component);
+}
+
+void RegisterGtkWebBrowserService() {
+    TZylWynWebBrowserPlatformServices::Current().AddPlatformService(IZylWynWebBrowserService::Identity,
+                                                                    std::make_shared<TZylWynGtkWebBrowserService>());
+}
+
+void UnregisterGtkWebBrowserService() {
+    TZylWynWebBrowserPlatformServices::Current().RemovePlatformService(IZylWynWebBrowserService::Identity);
+}
+
+}  // namespace corvane::webview

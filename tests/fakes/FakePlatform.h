@@ -1,0 +1,30 @@
+#pragma once
+
+#include "fakes/FakeApplication.h"
+#include "fakes/FakeWebBrowser.h"
+
+#include <memory>
+
+namespace corvane::fakes {
+
+// Installs a FakeApplication as the process's platform and a FakeWebBrowserService
+// as its web view service for the lifetime of the object. Declare it before
+// anything that uses them, so that it goes last.
+class FakePlatform {
+public:
+    FakePlatform();
+    ~FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    FakeApplication& App() { return *FApplication; }
+    FakeWebBrowserService& WebBrowserService() { return *FWebBrowserService; }
+    // The web view made last.
+    std::shared_ptr<FakeWebBrowser> LastWebBrowser() const { return FWebBrowserService->Last(); }
+
+private:
+    FakeApplication* FApplication;  // owned by the platform layer while installed
+    std::shared_ptr<FakeWebBrowserService> FWebBrowserService;
+};
+
+}  // namespace corvane::fakes

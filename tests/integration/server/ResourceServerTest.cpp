@@ -1,0 +1,416 @@
+#include "ZipFixture.h"
+
+#include "bridge/Base64.h"
+#include "json/Parser.h"
+#include "json/Value.h"
+#include "json/Writer.h"
+#include "shell/ResourceServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane::shell {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+const std::string kNotFoundPage = "<html><body><b>404 NOT FOUND</b></body></html>";
+const std::string kIndex = "<html>h\xC3\xA9llo</html>";
+const std::string kLatin1 = "Gr\xFC\xDF" "e";
+
+std::string AllByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    return bytes;
+}
+
+std::shared_ptr<const std::string> TestPayload() {
+    static const auto payload = std::make_shared<const std::string>(testing::BuildZip({
+        {"index.html", kIndex},
+        {"favicon.ico", "not served"},
+        {"style.css", "\xEF\xBB\xBF" "body{}"},
+        {"latin1.txt", kLatin1},
+        {"empty.txt", ""},
+        {"image.png", AllByteValues()},
+        {"LICENSE", "no extension"},
+        {"video.ts", "transport stream"},
+        {"icon.svg", "<svg/>"},
+        {"lib/app.js", "console.log(1);"},
+    }));
+    return payload;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool HasIpv6Loopback() {
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    if (probe < 0) return false;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return bound;
+}
+
+// A plain socket bound to `port`; -1 when the port is taken.
+int BindPort(int family, int port) {
+    const int fd = ::socket(family, SOCK_STREAM, 0);
+    int bound = -1;
+    if (family == AF_INET6) {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(static_cast<uint16_t>(port));
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    if (bound == 0 && ::listen(fd, 1) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+class ResourceServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FServer.OnNotFound = [this] { ++FNotFoundCalls; };
+        FServer.Start(FGenerator);
+        std::string pattern = (fs::temp_directory_path() / "corvane-server-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FTempDir = pattern;
+    }
+
+    void TearDown() override { fs::remove_all(FTempDir); }
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(FServer.Port()); }
+
+    httplib::Client Client(const std::string& host = "127.0.0.1") const {
+        return httplib::Client(host, FServer.Port());
+    }
+
+    std::string LocalFileQuery(const fs::path& path) const { return "/?localfile=" + path.string(); }
+
+    std::mt19937 FGenerator{std::random_device{}()};
+    TResourceServer FServer{TestPayload()};
+    std::atomic<int> FNotFoundCalls = 0;
+    fs::path FTempDir;
+};
+
+TEST_F(ResourceServerTest, ArchiveFilesAndTheirContentTypes) {
+    struct Case {
+        std::string path;
+        int status;
+        std::string contentType;  // empty: no Content-Type header
+        std::string body;
+    };
+    const std::vector<Case> cases{
+        {"/favicon.ico", 200, "", ""},  // even though the archive holds one
+        {"/", 404, "text/html", kNotFoundPage},
+        {"/missing.js", 404, "text/html", kNotFoundPage},
+        {"/Index.HTML", 200, "text/html; charset=utf-8", kIndex},
+        {"/index.html?localfile=", 200, "text/html; charset=utf-8", kIndex},  // empty: archive route
+        {"/style.css", 200, "text/css; charset=utf-8", "body{}"},
+        {"/latin1.txt", 200, "text/plain; charset=utf-8", kLatin1},
+        {"/empty.txt", 200, "text/plain; charset=utf-8", ""},
+        {"/image.png", 200, "image/png", AllByteValues()},
+        {"/LICENSE", 200, "application/octet-stream", "no extension"},
+        {"/video.ts", 200, "video/mp2t", "transport stream"},
+        {"/icon.svg", 200, "image/svg+xml", "<svg/>"},
+        {"/LIB/%61pp.js", 200, "text/javascript; charset=utf-8", "console.log(1);"},
+    };
+    auto client = Client();
+    // A browser accepts compressed bodies; the files must still arrive as stored.
+    const httplib::Headers headers{{"Accept-Encoding", "gzip, deflate, br"}};
+    for (const Case& c : cases) {
+        const auto result = client.Get(c.path, headers);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status) << c.path;
+        EXPECT_EQ(result->get_header_value("Content-Type"), c.contentType) << c.path;
+        EXPECT_FALSE(result->has_header("Content-Encoding")) << c.path;
+        EXPECT_EQ(result->body, c.body) << c.path;
+    }
+}
+
+TEST_F(ResourceServerTest, EveryArchiveNotFoundCallsOnNotFound) {
+    auto client = Client();
+    ASSERT_TRUE(client.Get("/index.html"));
+    ASSERT_TRUE(client.Get("/favicon.ico"));
+    EXPECT_EQ(FNotFoundCalls, 0);
+    ASSERT_TRUE(client.Get("/"));
+    ASSERT_TRUE(client.Get("/nothing/here.html"));
+    EXPECT_EQ(FNotFoundCalls, 2);
+}
+
+TEST_F(ResourceServerTest, OtherMethodsAndBodilessPostsAnswerEmpty) {
+    auto client = Client();
+    const std::vector<httplib::Result> results = [&] {
+        std::vector<httplib::Result> r;
+        r.push_back(client.Post("/index.html", "x", "text/plain"));
+        r.push_back(client.Post("/missing", "x", "text/plain"));
+        r.push_back(client.Post(LocalFileQuery(FTempDir / "nothing.bin")));  // no body
+        r.push_back(client.Put("/index.html", "x", "text/plain"));
+        r.push_back(client.Delete("/index.html"));
+        r.push_back(client.Options("/index.html"));
+        r.push_back(client.Head("/missing"));
+        return r;
+    }();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i]) << i;
+        EXPECT_EQ(results[i]->status, 200) << i;
+        EXPECT_EQ(results[i]->body, "") << i;
+    }
+    EXPECT_FALSE(fs::exists(FTempDir / "nothing.bin"));
+    EXPECT_EQ(FNotFoundCalls, 0);
+}
+
+TEST_F(ResourceServerTest, LocalFileReadAnswersLineBrokenBase64InJson) {
+    const std::string hundred(100, '\xA5');
+    WriteFile(FTempDir / "hundred.bin", hundred);
+    auto client = Client();
+    const auto result = client.Get(LocalFileQuery(FTempDir / "hundred.bin") + "&Guid=g-1");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+    const auto answer = json::Parse(result->body);
+    ASSERT_TRUE(answer && answer->isObject()) << result->body;
+    ASSERT_EQ(answer->members().size(), 2u);
+    EXPECT_EQ(answer->members()[0].name, "GUID");
+    EXPECT_EQ(answer->members()[0].value.text(), "g-1");
+    EXPECT_EQ(answer->members()[1].name, "Bytes");
+    const std::string& bytes = answer->members()[1].value.text();
+    // 136 Base64 characters on two lines: 76, CR LF, 60.
+    ASSERT_EQ(bytes.size(), 136u + 2u);
+    EXPECT_EQ(bytes.find_first_of("\r\n"), 76u);
+    EXPECT_EQ(bytes.substr(76, 2), "\r\n");
+    EXPECT_EQ(bytes.find_first_of("\r\n", 78), std::string::npos);
+    EXPECT_EQ(bridge::DecodeBase64(bytes), hundred);
+}
+
+TEST_F(ResourceServerTest, LocalFileReadWithoutGuidAndOfAnEmptyFile) {
+    WriteFile(FTempDir / "empty.bin", "");
+    auto client = Client();
+    const auto result = client.Get("/?LOCALFILE=" + (FTempDir / "empty.bin").string());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, R"({"GUID":"","Bytes":""})");
+}
+
+TEST_F(ResourceServerTest, LocalFileErrorsAnswer500WithTheMessage) {
+    auto client = Client();
+    const fs::path missing = FTempDir / "missing.bin";
+    const auto read = client.Get(LocalFileQuery(missing));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 500);
+    EXPECT_NE(read->body.find(missing.string()), std::string::npos) << read->body;
+    EXPECT_NE(read->body.find("No such file or directory"), std::string::npos) << read->body;
+
+    const auto directory = client.Get(LocalFileQuery(FTempDir));
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->status, 500);
+
+    const fs::path unwritable = FTempDir / "no-such-dir" / "out.bin";
+    const auto write = client.Post(LocalFileQuery(unwritable), R"({"Bytes":"QUJD"})", "application/json");
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->status, 500);
+    EXPECT_NE(write->body.find(unwritable.string()), std::string::npos) << write->body;
+    EXPECT_EQ(FNotFoundCalls, 0);
+}
+
+// The body as the page writes it: the line breaks of the Base64 escaped.
+std::string BytesBody(const std::string& base64) {
+    json::Value body = json::Value::MakeObject();
+    body.add("GUID", json::Value::String("g"));
+    body.add("Bytes", json::Value::String(base64));
+    return json::WriteAscii(body);
+}
+
+TEST_F(ResourceServerTest, LocalFileWriteOnlyWhenBytesDecodeToSomething) {
+    const std::string written = AllByteValues();
+    struct Case {
+        std::string body;
+        std::string fileAfter;
+    };
+    const std::vector<Case> cases{
+        {BytesBody(bridge::EncodeBase64Lines(written)), written},
+        {R"({"Bytes":"QUJD"})", "ABC"},
+        {R"({"Bytes":""})", "old"},
+        {R"({"Bytes":"===="})", "old"},  // decodes to nothing
+        {R"({"GUID":"g"})", "old"},
+        {R"({"Bytes":null})", "old"},
+        {"Bytes=QUJD", "old"},  // not JSON
+        {R"(["QUJD"])", "old"},
+    };
+    auto client = Client();
+    const fs::path target = FTempDir / "target.bin";
+    for (const Case& c : cases) {
+        WriteFile(target, "old");
+        const auto result = client.Post(LocalFileQuery(target), c.body, "application/json");
+        ASSERT_TRUE(result) << c.body;
+        EXPECT_EQ(result->status, 200) << c.body;
+        EXPECT_EQ(result->body, "") << c.body;
+        EXPECT_EQ(ReadFile(target), c.fileAfter) << c.body;
+    }
+}
+
+TEST_F(ResourceServerTest, LocalFileRoutesAnswerOnlyThisServersPages) {
+    const std::string port = std::to_string(FServer.Port());
+    const std::string other = std::to_string(FServer.Port() == 65535 ? 1024 : FServer.Port() + 1);
+    WriteFile(FTempDir / "secret.txt", "secret");
+    struct Case {
+        httplib::Headers headers;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {{{"Host", "127.0.0.1:" + port}}, 200},
+        {{{"Host", "localhost:" + port}}, 200},
+        {{{"Host", "LocalHost:" + port}}, 200},
+        {{{"Host", "[::1]:" + port}, {"Origin", "http://[::1]:" + port}}, 200},
+        {{{"Host", "127.0.0.1:" + port}, {"Origin", "http://localhost:" + port}}, 200},
+        {{{"Host", "127.0.0.1:" + port}, {"Origin", "http://127.0.0.1:" + port}}, 200},
+        {{{"Host", "evil.example:" + port}}, 403},
+        {{{"Host", "127.0.0.1"}}, 403},
+        {{{"Host", "127.0.0.1:" + other}}, 403},
+        {{{"Host", "127.0.0.1:" + port}, {"Origin", "http://evil.example"}}, 403},
+        {{{"Host", "127.0.0.1:" + port}, {"Origin", "null"}}, 403},
+        {{{"Host", "127.0.0.1:" + port}, {"Origin", "https://127.0.0.1:" + port}}, 403},
+        {{{"Host", "127.0.0.1:" + port}, {"Origin", "http://127.0.0.1:" + other}}, 403},
+    };
+    auto client = Client();
+    for (const Case& c : cases) {
+        const std::string where = c.headers.begin()->second + " / " + c.headers.rbegin()->second;
+        const auto read = client.Get(LocalFileQuery(FTempDir / "secret.txt"), c.headers);
+        ASSERT_TRUE(read) << where;
+        EXPECT_EQ(read->status, c.status) << where;
+        EXPECT_EQ(read->body.find("c2VjcmV0") != std::string::npos, c.status == 200) << where;
+
+        const fs::path target = FTempDir / "posted.txt";
+        fs::remove(target);
+        const auto write = client.Post(LocalFileQuery(target), c.headers, R"({"Bytes":"QUJD"})", "application/json");
+        ASSERT_TRUE(write) << where;
+        EXPECT_EQ(write->status, c.status) << where;
+        EXPECT_EQ(fs::exists(target), c.status == 200) << where;
+    }
+    // The archive answers every loopback client whatever it names.
+    const auto archive = client.Get("/index.html", {{"Host", "evil.example"}, {"Origin", "http://evil.example"}});
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->status, 200);
+}
+
+TEST_F(ResourceServerTest, BothLoopbackAddressesReachTheServer) {
+    std::vector<std::string> hosts{"127.0.0.1", "localhost"};
+    if (HasIpv6Loopback()) hosts.push_back("::1");
+    for (const std::string& host : hosts) {
+        auto client = Client(host);
+        const auto result = client.Get("/index.html");
+        ASSERT_TRUE(result) << host;
+        EXPECT_EQ(result->body, kIndex) << host;
+    }
+    if (!HasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+}
+
+TEST_F(ResourceServerTest, ServesManyClientsAtOnce) {
+    constexpr int kClients = 24;  // more than a web view keeps open
+    constexpr int kRequests = 40;
+    std::atomic<int> good = 0;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&, i] {
+            auto client = Client();
+            client.set_keep_alive(true);
+            for (int n = 0; n < kRequests; ++n) {
+                const bool image = (i + n) % 2 == 0;
+                const auto result = client.Get(image ? "/image.png" : "/index.html");
+                if (result && result->status == 200 && result->body == (image ? AllByteValues() : kIndex)) ++good;
+            }
+        });
+    }
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(good, kClients * kRequests);
+}
+
+TEST(ResourceServerPortTest, TakenPortsAreDrawnAgain) {
+    TResourceServer first(TestPayload());
+    std::mt19937 firstGenerator(7);
+    first.Start(firstGenerator);
+    const int port = first.Port();
+    EXPECT_GE(port, 1024);
+    EXPECT_LE(port, 65535);
+
+    // Same seed, same first draw: the second server must not share the port.
+    TResourceServer second(nullptr);
+    std::mt19937 secondGenerator(7);
+    second.Start(secondGenerator);
+    EXPECT_NE(second.Port(), port);
+    httplib::Client client("127.0.0.1", second.Port());
+    const auto result = client.Get("/index.html");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);  // the second server's empty payload
+}
+
+TEST(ResourceServerPortTest, TakenIpv6PortFailsTheDrawAndReleasesIpv4) {
+    if (!HasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+    TResourceServer probe(nullptr);
+    std::mt19937 probeGenerator(11);
+    probe.Start(probeGenerator);
+    const int port = probe.Port();
+    probe.Stop();
+
+    const int taken = BindPort(AF_INET6, port);
+    ASSERT_GE(taken, 0);
+    TResourceServer server(nullptr);
+    std::mt19937 generator(11);
+    server.Start(generator);
+    EXPECT_NE(server.Port(), port);
+    const int ipv4 = BindPort(AF_INET, port);
+    EXPECT_GE(ipv4, 0) << "the IPv4 socket of the failed draw is still bound";
+    if (ipv4 >= 0) ::close(ipv4);
+    ::close(taken);
+}
+
+TEST(ResourceServerPortTest, StartAgainMovesToANewPortAndStopCloses) {
+    TResourceServer server(TestPayload());
+    std::mt19937 generator(3);
+    server.Start(generator);
+    const int firstPort = server.Port();
+    server.Start(generator);
+    const int secondPort = server.Port();
+    httplib::Client client("127.0.0.1", secondPort);
+    ASSERT_TRUE(client.Get("/index.html"));
+    if (firstPort != secondPort) {
+        httplib::Client old("127.0.0.1", firstPort);
+        EXPECT_FALSE(old.Get("/index.html"));
+    }
+    server.Stop();
+    httplib::Client stopped("127.0.0.1", secondPort);
+    EXPECT_FALSE(stopped.Get("/index.html"));
+    server.Stop();  // stopping twice is harmless
+}
+
+}  // namespace
+}  // namespace corvane::shell
