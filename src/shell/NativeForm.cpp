@@ -13,7 +13,9 @@ TCustomNativeForm::TCustomNativeForm(std::unique_ptr<platform::IWindow> window, 
     : FWindow(std::move(window)), FOpener(opener) {}
 
 TCustomNativeForm::~TCustomNativeForm() {
-    // The connector unregisters its bridge from the still living web view.
+    // Owned windows go without broadcasts, then the connector unregisters its
+    // bridge from the still living web view.
+    FOwnedForms.clear();
     FConnection.reset();
     FWebBrowser.reset();
     auto& windows = ProcessState().Windows;
@@ -52,8 +54,31 @@ void TCustomNativeForm::RemoveLoadingCover() {
     if (FWindow->LoadingCoverShown()) FWindow->RemoveLoadingCover();
 }
 
-void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector&, int messageId, const json::Value&) {
+void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector&, int messageId,
+                                                  const json::Value& messageData) {
     switch (messageId) {
+    case bridge::NM_WINDOW_SHOW:
+    case bridge::NM_WINDOW_CLOSE:
+    case bridge::NM_WINDOW_SHOWMODAL:
+    case bridge::NM_WINDOW_HIDE:
+    case bridge::NM_WINDOW_LOADURL:
+        HandleWindowOps(messageId, messageData);
+        break;
+    case bridge::NM_WINDOW_MSGREG:
+        HandleMessageRegister(messageData);
+        break;
+    case bridge::NM_WINDOW_MSGSEND:
+        HandleMessageSend(messageData);
+        break;
+    case bridge::NM_WINDOW_UPDATE:
+        HandleWindowUpdate(messageData);
+        break;
+    case bridge::NM_WINDOW_MSGALL:
+        HandleMessageAll(messageData);
+        break;
+    case bridge::NM_WINDOW_MSGUNREG:
+        HandleMessageUnregister(messageData);
+        break;
     case bridge::NM_OPENDEVTOOLS:
         if (FWebBrowser) FWebBrowser->ShowDebugConsole();
         break;

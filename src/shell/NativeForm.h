@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane::shell {
 
@@ -43,8 +44,21 @@ public:
 
     platform::TLifetime::TToken Token() const { return FLifetime.Token(); }
 
+    // Builds a further window owned by `owner`: hidden, in the window list,
+    // broadcasting when it is shown, closes or is resized.
+    static TCustomNativeForm& CreateNew(TCustomNativeForm& owner);
+    // The windows this one opened, in the order it opened them.
+    const std::vector<std::unique_ptr<TCustomNativeForm>>& OwnedForms() const { return FOwnedForms; }
+
 protected:
     void HandleWindowReady();
+    void HandleWindowOps(int messageId, const json::Value& messageData);
+    void HandleWindowUpdate(const json::Value& messageData);
+    void HandleMessageRegister(const json::Value& messageData);
+    void HandleMessageSend(const json::Value& messageData);
+    void HandleMessageAll(const json::Value& messageData);
+    void HandleMessageUnregister(const json::Value& messageData);
+
 
     // Declared in creation order; released in reverse.
     std::unique_ptr<platform::IWindow> FWindow;
@@ -54,7 +68,16 @@ protected:
     std::string FWebFormClass;
     std::unique_ptr<webview::TZylWynWebBrowser> FWebBrowser;
     std::unique_ptr<bridge::TCorvaneConnector> FConnection;
+    // Released first: destroying a window destroys the windows it opened.
+    std::vector<std::unique_ptr<TCustomNativeForm>> FOwnedForms;
     platform::TLifetime FLifetime;
+
+private:
+    struct TWindowRequest;
+    void CreateRequestedWindow(const TWindowRequest& request);
+    void ReleaseOwnedForm(TCustomNativeForm* form);
+    void HookBroadcasts();
+    void CloseFurtherWindow();
 };
 
 }  // namespace corvane::shell

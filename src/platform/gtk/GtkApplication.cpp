@@ -101,7 +101,7 @@ private:
 }  // namespace
 
 std::unique_ptr<IApplication> CreateGtkApplication(int& argc, char**& argv) {
-    gdk_set_allowed_backends("x11,*");
+    if (!gdk_display_get_default()) gdk_set_allowed_backends("x11,*");  // only before the display opens
     if (!gtk_init_check(&argc, &argv)) return nullptr;
     return std::make_unique<TGtkApplication>();
 }

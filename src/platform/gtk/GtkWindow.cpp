@@ -61,7 +61,7 @@ TGtkWindow::TGtkWindow()
 TGtkWindow::~TGtkWindow() {
     QuitModalLoop();
     g_signal_handlers_disconnect_by_data(FWindow.get(), this);
-    // the web view's owner releases it, not the window
+    SetContent(nullptr);  // the web view's owner releases it, not the window
 }
 
 void TGtkWindow::SetCaption(const std::string& caption) { gtk_window_set_title(NativeWindow(), caption.c_str()); }
@@ -73,13 +73,13 @@ std::string TGtkWindow::Caption() const {
 
 // Builds on a size still in flight, so that Width then Height both take effect.
 void TGtkWindow::SetWidth(int width) {
-    TSize size = Size();
+    TSize size = FRequestedSize.value_or(Size());
     size.Width = width;
     Resize(size);
 }
 
 void TGtkWindow::SetHeight(int height) {
-    TSize size = Size();
+    TSize size = FRequestedSize.value_or(Size());
     size.Height = height;
     Resize(size);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -90,6 +93,39 @@ TEST_F(GtkApplicationTest, TerminateInsideAModalWindowEndsTheModalLoopAndRun) {
     Application().Run();
     EXPECT_TRUE(modalReturned);
     EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(GtkApplicationTest, ShowErrorIsAModalErrorDialogWithOneOkButton) {
+    GtkMessageType type = GTK_MESSAGE_OTHER;
+    std::string title;
+    std::string text;
+    bool modal = false;
+    bool okOnly = false;
+    Application().PostToMainThread([&] {
+        GtkWidget* dialog = nullptr;
+        g_autoptr(GList) toplevels = gtk_window_list_toplevels();
+        for (GList* item = toplevels; item; item = item->next) {
+            if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) dialog = GTK_WIDGET(item->data);
+        }
+        if (!dialog) return Application().Terminate();  // ends the wait
+        g_autofree char* message = nullptr;
+        g_object_get(dialog, "message-type", &type, "text", &message, nullptr);
+        text = message ? message : "";
+        title = gtk_window_get_title(GTK_WINDOW(dialog));
+        modal = gtk_window_get_modal(GTK_WINDOW(dialog));
+        okOnly = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK) != nullptr &&
+                 gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL) == nullptr;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    });
+
+    Application().ShowError("Corvane", "Resource app.Main.json not found.");
+
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_EQ(type, GTK_MESSAGE_ERROR);
+    EXPECT_EQ(title, "Corvane");
+    EXPECT_EQ(text, "Resource app.Main.json not found.");
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(okOnly);
 }
 
 TEST_F(GtkApplicationTest, ProcessMessagesRunsPendingWorkWithoutWaiting) {

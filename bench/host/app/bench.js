@@ -1,0 +1,84 @@
+// Runs the one benchmark that bench-config.js (written by bench/host/run for
+// each run) names, and reports its result: into a file through the host's
+// local file route when the configuration names one, otherwise as message
+// NM_USER, which the floor program prints.
+(function () {
+  "use strict";
+
+  const { NM_WINDOW_READY, NM_APP_TERMINATE, NM_USER } = Corvane.MessageID;
+  const config = globalThis.BenchConfig;
+
+  function base64OfText(text) {
+    const bytes = new TextEncoder().encode(text);
+    return btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
+  }
+
+  async function report(result) {
+    const data = Object.assign({ Mode: config.Mode }, result);
+    if (!config.Report) {
+      Corvane.send(NM_USER, data);
+      return;
+    }
+    const answer = await fetch("/?localfile=" + encodeURIComponent(config.Report), {
+      method: "POST",
+      body: JSON.stringify({ Bytes: base64OfText(JSON.stringify(data)) }),
+    });
+    if (!answer.ok) throw new Error(`bench: the report was not written (HTTP ${answer.status}).`);
+  }
+
+  async function reportRateAndQuit(count, start) {
+    const ms = performance.now() - start;
+    await report({ Count: count, Ms: ms, PerSecond: (count * 1000) / ms });
+    Corvane.send(NM_APP_TERMINATE, {});
+  }
+
+  const benchmarks = {
+    // One round trip, then the application ends: timed from outside.
+    startup() {
+      Corvane.on(NM_WINDOW_READY, () => Corvane.send(NM_APP_TERMINATE, {}));
+      Corvane.send(NM_WINDOW_READY, {});
+    },
+
+    // One round trip, then the page stays idle until the process is measured
+    // and killed. The answer goes along so that host and floor answers can be
+    // compared.
+    memory() {
+      const stop = Corvane.on(NM_WINDOW_READY, (answer) => {
+        stop();
+        report({ Answer: answer });
+      });
+      Corvane.send(NM_WINDOW_READY, {});
+    },
+
+    // Each message is sent once the answer to the previous one has arrived.
+    roundtrip() {
+      let answered = 0;
+      let start = 0;
+      Corvane.on(NM_WINDOW_READY, () => {
+        if (++answered < config.Count) {
+          Corvane.send(NM_WINDOW_READY, {});
+        } else {
+          reportRateAndQuit(answered, start);
+        }
+      });
+      start = performance.now();
+      Corvane.send(NM_WINDOW_READY, {});
+    },
+
+    // All messages leave at once; the clock stops at the last answer.
+    burst() {
+      let answered = 0;
+      Corvane.on(NM_WINDOW_READY, () => {
+        if (++answered === config.Count) reportRateAndQuit(answered, start);
+      });
+      const start = performance.now();
+      for (let i = 0; i < config.Count; ++i) Corvane.send(NM_WINDOW_READY, {});
+    },
+  };
+
+  window.addEventListener("load", () => {
+    const run = benchmarks[config.Mode];
+    if (!run) throw new Error(`bench: unknown mode "${config.Mode}".`);
+    run();
+  });
+})();

@@ -1,0 +1,147 @@
+// The least a WebKitGTK program does to show a Corvane page and answer its
+// messages: the floor that corvane-host is measured against. It serves the
+// page's folder from a loopback HTTP server of its own, as the host serves its
+// archive, and answers every message with a fixed, ready-made answer of the
+// size the host sends to message 16.
+//
+// Usage: corvane-bench-floor DIR   (DIR holds index.html)
+// A posted message 1024 is decoded and printed to stdout as one line; 268 quits.
+#include <libsoup/soup.h>
+#include <stdio.h>
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+typedef struct {
+    GtkWidget* window;
+    WebKitWebView* view;
+    char* answer;
+    // Base64 of a message's opening '{"MessageID":N,' is fixed, so the two
+    // numbers the floor acts on are told apart without decoding.
+    char* quitPrefix;
+    char* reportPrefix;
+    // Every answer is the same text, so the queue of scripts reduces to a
+    // count; the head is being evaluated while the count is above zero.
+    guint queued;
+} Floor;
+
+static const char* ContentType(const char* path) {
+    if (g_str_has_suffix(path, ".html")) return "text/html; charset=utf-8";
+    if (g_str_has_suffix(path, ".js")) return "text/javascript; charset=utf-8";
+    if (g_str_has_suffix(path, ".json")) return "application/json; charset=utf-8";
+    return "application/octet-stream";
+}
+
+static void ServeFile(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                      gpointer root) {
+    (void)server;
+    (void)query;
+    char* bytes = NULL;
+    gsize length = 0;
+    g_autofree char* file = g_build_filename(root, path, NULL);
+    if (strcmp(soup_server_message_get_method(message), SOUP_METHOD_GET) != 0 || strstr(path, "..") ||
+        !g_file_get_contents(file, &bytes, &length, NULL)) {
+        soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, NULL);
+        return;
+    }
+    soup_server_message_set_status(message, SOUP_STATUS_OK, NULL);
+    soup_server_message_set_response(message, ContentType(path), SOUP_MEMORY_TAKE, bytes, length);
+}
+
+static void EvaluateAnswer(Floor* floor);
+
+static void AnswerEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
+    Floor* floor = data;
+    g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, NULL);
+    if (--floor->queued > 0) EvaluateAnswer(floor);
+}
+
+static void EvaluateAnswer(Floor* floor) {
+    webkit_web_view_evaluate_javascript(floor->view, floor->answer, -1, NULL, NULL, NULL, AnswerEvaluated, floor);
+}
+
+static void PrintReport(const char* text) {
+    gsize length = 0;
+    g_autofree guchar* json = g_base64_decode(text, &length);
+    fwrite(json, 1, length, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+static void MessageReceived(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer data) {
+    (void)manager;
+    Floor* floor = data;
+    g_autofree char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(message));
+    if (g_str_has_prefix(text, floor->quitPrefix)) {
+        gtk_widget_destroy(floor->window);
+    } else if (g_str_has_prefix(text, floor->reportPrefix)) {
+        PrintReport(text);
+    } else if (floor->queued++ == 0) {
+        EvaluateAnswer(floor);
+    }
+}
+
+static char* Base64Of(const char* text) { return g_base64_encode((const guchar*)text, strlen(text)); }
+
+// The host answers a main window's message 16 with these three keys, all empty.
+static char* AnswerScript(void) {
+    g_autofree char* transport =
+        Base64Of("{\"MessageID\":16,\"MessageData\":{\"FormClass\":\"\",\"FormID\":\"\",\"HTML\":\"\"}}");
+    return g_strdup_printf("ReceiveMessageFromCorvane('%s');", transport);
+}
+
+static guint ListenOnLoopback(SoupServer* server) {
+    g_autoptr(GError) error = NULL;
+    if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+        fprintf(stderr, "corvane-bench-floor: cannot listen on loopback: %s\n", error->message);
+        return 0;
+    }
+    GSList* uris = soup_server_get_uris(server);
+    const guint port = uris ? (guint)g_uri_get_port(uris->data) : 0;
+    g_slist_free_full(uris, (GDestroyNotify)g_uri_unref);
+    return port;
+}
+
+int main(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv)) {
+        fprintf(stderr, "corvane-bench-floor: no display.\n");
+        return 1;
+    }
+    if (argc != 2) {
+        fprintf(stderr, "usage: corvane-bench-floor DIR\n");
+        return 2;
+    }
+
+    SoupServer* server = soup_server_new(NULL, NULL);
+    soup_server_add_handler(server, NULL, ServeFile, argv[1], NULL);
+    const guint port = ListenOnLoopback(server);
+    if (port == 0) return 1;
+
+    Floor floor = {0};
+    floor.answer = AnswerScript();
+    floor.quitPrefix = Base64Of("{\"MessageID\":268,\"");
+    floor.reportPrefix = Base64Of("{\"MessageID\":1024,");
+
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    g_signal_connect(manager, "script-message-received::ZylCorvane", G_CALLBACK(MessageReceived), &floor);
+    webkit_user_content_manager_register_script_message_handler(manager, "ZylCorvane");
+    floor.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(manager));
+
+    floor.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(floor.window), "Bench");
+    gtk_window_set_default_size(GTK_WINDOW(floor.window), 800, 600);
+    g_signal_connect(floor.window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    gtk_container_add(GTK_CONTAINER(floor.window), GTK_WIDGET(floor.view));
+    gtk_widget_show_all(floor.window);
+
+    g_autofree char* url = g_strdup_printf("http://127.0.0.1:%u/index.html", port);
+    webkit_web_view_load_uri(floor.view, url);
+    gtk_main();
+
+    g_signal_handlers_disconnect_by_data(manager, &floor);
+    g_object_unref(manager);
+    g_object_unref(server);
+    g_free(floor.answer);
+    g_free(floor.quitPrefix);
+    g_free(floor.reportPrefix);
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include "e2e/harness/E2eTest.h"
+
+#include "json/Parser.h"
+#include "json/Writer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+namespace corvane::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto PackLimit = 60s;
+
+const char* const ScriptManifest = R"({
+  "MainForm": "main.json",
+  "ProjectHTML": "index.html",
+  "DebugMode": "",
+  "AppLanguage": "EN",
+  "IsTypescriptOrJavascript": true,
+  "PackagerVersion": "1.0.0"
+}
+)";
+
+const char* const ScriptMainForm = R"({
+  "Caption": "Corvane end-to-end test",
+  "Width": 640,
+  "Height": 480,
+  "Position": "poScreenCenter",
+  "FormClass": "TestForm"
+}
+)";
+
+const char* const ScriptStartPage = R"(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>Corvane end-to-end test</title>
+<script src="corvane.js"></script>
+<script src="config.js"></script>
+<script src="report.js"></script>
+</head>
+<body>
+<script src="test.js"></script>
+</body>
+</html>
+)";
+
+struct TResultFile {
+    std::optional<json::Value> Results;
+    std::vector<std::string> Errors;
+    bool Done = false;
+};
+
+// The host rewrites the file for every report, so a read may meet it half
+// written: that text is no JSON and counts as nothing yet.
+std::optional<TResultFile> ReadResultFile(const fs::path& path) {
+    const std::optional<json::Value> root = json::Parse(ReadTextFile(path));
+    if (!root || !root->isObject()) return std::nullopt;
+    TResultFile file;
+    if (const json::Value* done = root->find("done"); done && done->isBoolean()) file.Done = done->asBoolean();
+    if (const json::Value* results = root->find("results"); results && results->isObject()) file.Results = *results;
+    if (const json::Value* errors = root->find("errors"); errors && errors->isArray()) {
+        for (const json::Value& error : errors->items()) {
+            file.Errors.push_back(error.isString() ? error.text() : json::WriteAscii(error));
+        }
+    }
+    return file;
+}
+
+void WriteFile(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+    if (!file.flush()) throw std::runtime_error("Cannot write " + path.string());
+}
+
+}  // namespace
+
+json::Value TAppRun::Result(std::string_view name) const {
+    const json::Value* value = Results ? Results->find(name) : nullptr;
+    return value ? *value : json::Value();
+}
+
+std::string TAppRun::Describe() const {
+    std::string text = "application ";
+    if (TimedOut) {
+        text += "stopped at its time limit";
+    } else if (ExitStatus) {
+        text += "exited with status " + std::to_string(*ExitStatus);
+    } else {
+        text += "ended by a signal";
+    }
+    text += Finished ? "; page finished" : "; page did not finish";
+    text += "\nresults: " + (Results ? json::WriteAscii(*Results) : std::string("none"));
+    for (const auto& error : PageErrors) text += "\npage error: " + error;
+    text += "\nstdout:\n" + Stdout + "\nstderr:\n" + Stderr;
+    return text;
+}
+
+void TE2eTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "corvane-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("Cannot create a folder for the test application.");
+    FWorkDir = pattern;
+    FAppDir = FWorkDir / "app";
+    FResultPath = FWorkDir / "results.json";
+    fs::create_directory(FAppDir);
+}
+
+void TE2eTest::TearDown() {
+    if (HasFailure()) {
+        std::cout << "Test application kept in " << FWorkDir << '\n';
+    } else {
+        fs::remove_all(FWorkDir);
+    }
+}
+
+void TE2eTest::WriteAppFile(const std::string& name, std::string_view content) const {
+    WriteFile(FAppDir / name, content);
+}
+
+void TE2eTest::CopyApp(const std::string& name) const {
+    fs::copy(fs::path(CORVANE_E2E_APPS_DIR) / name, FAppDir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void TE2eTest::WriteScriptApp(std::string_view script) const {
+    WriteAppFile("Zyl.Web.Corvane.Resource.json", ScriptManifest);
+    WriteAppFile("main.json", ScriptMainForm);
+    WriteAppFile("index.html", ScriptStartPage);
+    WriteAppFile("test.js", script);
+}
+
+void TE2eTest::SetParam(std::string name, json::Value value) {
+    FParams.add(std::move(name), std::move(value));
+}
+
+fs::path TE2eTest::PackApp() const {
+    json::Value config = json::Value::MakeObject();
+    config.add("resultPath", json::Value::String(FResultPath.string()));
+    config.add("params", FParams);
+    WriteAppFile("config.js", "globalThis.CorvaneTestConfig = " + json::WriteAscii(config) + ";\n");
+    fs::copy_file(CORVANE_E2E_PAGE_LIBRARY, FAppDir / "corvane.js", fs::copy_options::overwrite_existing);
+    fs::copy_file(CORVANE_E2E_REPORT_SCRIPT, FAppDir / "report.js", fs::copy_options::overwrite_existing);
+
+    const fs::path executable = FWorkDir / "test-app";
+    TAppProcess pack({CORVANE_E2E_PACK, FAppDir.string(), "-o", executable.string(), "--host", HostExecutable().string()},
+                     FWorkDir, "pack");
+    pack.WaitForExit(PackLimit);
+    if (pack.ExitStatus() != 0) throw std::runtime_error("corvane-pack failed:\n" + pack.Stderr());
+    return executable;
+}
+
+TAppRun TE2eTest::RunUntilFinished(std::chrono::seconds limit) {
+    TAppProcess app({PackApp().string()}, FWorkDir, "app");
+    const bool timedOut = !PollUntil(
+        [&] {
+            const auto file = ReadResultFile(FResultPath);
+            return (file && file->Done) || !app.Running();
+        },
+        limit);
+    app.Stop();
+    TAppRun run = Collect(app);
+    run.TimedOut = timedOut;
+    return run;
+}
+
+TAppRun TE2eTest::RunUntilExit(std::chrono::seconds limit) {
+    TAppProcess app({PackApp().string()}, FWorkDir, "app");
+    app.WaitForExit(limit);
+    return Collect(app);
+}
+
+TAppRun TE2eTest::Collect(const TAppProcess& app) const {
+    TAppRun run;
+    if (auto file = ReadResultFile(FResultPath)) {
+        run.Results = std::move(file->Results);
+        run.PageErrors = std::move(file->Errors);
+        run.Finished = file->Done;
+    }
+    run.TimedOut = app.TimedOut();
+    run.ExitStatus = app.ExitStatus();
+    run.Stdout = app.Stdout();
+    run.Stderr = app.Stderr();
+    return run;
+}
+
+fs::path HostExecutable() {
+    return CORVANE_E2E_HOST;
+}
+
+}  // namespace corvane::e2e
+
+namespace corvane::json {
+void PrintTo(const Value& value, std::ostream* out) {
+    *out << WriteAscii(value);
+}
+}  // namespace corvane::json

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "e2e/harness/AppProcess.h"
+#include "json/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::e2e {
+
+// What a test application left behind.
+struct TAppRun {
+    // The values of the page's report(name, value) calls; nothing when it never reported.
+    std::optional<json::Value> Results;
+    std::vector<std::string> PageErrors;
+    bool Finished = false;  // the page called reportDone()
+    bool TimedOut = false;  // the application had to be stopped at its time limit
+    std::optional<int> ExitStatus;  // nothing when a signal ended it
+    std::string Stdout;
+    std::string Stderr;
+
+    // A reported value; null when it was not reported.
+    json::Value Result(std::string_view name) const;
+    // Everything above as text, for failure messages.
+    std::string Describe() const;
+};
+
+// Builds, packs and runs one test application per test. The test writes the
+// application's files (or copies a folder of tests/e2e/apps/); packing adds
+// the page library corvane.js, report.js and a generated config.js that tells
+// report.js where the test expects the results. A page includes them as
+//     <script src="corvane.js"></script>
+//     <script src="config.js"></script>
+//     <script src="report.js"></script>
+class TE2eTest : public testing::Test {
+protected:
+    static constexpr std::chrono::seconds DefaultLimit{30};
+
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::filesystem::path& WorkDir() const { return FWorkDir; }
+
+    void WriteAppFile(const std::string& name, std::string_view content) const;
+    // Copies tests/e2e/apps/<name>/ into the application.
+    void CopyApp(const std::string& name) const;
+    // A script project with the main window's form class "TestForm" whose
+    // start page runs `script` as test.js after the three scripts above.
+    void WriteScriptApp(std::string_view script) const;
+    // Handed to the page as CorvaneTestConfig.params[name].
+    void SetParam(std::string name, json::Value value);
+
+    // Stages and packs the application; returns the executable. Throws with
+    // corvane-pack's message when packing fails.
+    std::filesystem::path PackApp() const;
+    // Runs the application until its page calls reportDone() (or it ends, or
+    // the limit passes), then ends it.
+    TAppRun RunUntilFinished(std::chrono::seconds limit = DefaultLimit);
+    // Runs the application until it ends by itself; stops it at the limit.
+    TAppRun RunUntilExit(std::chrono::seconds limit = DefaultLimit);
+
+private:
+    TAppRun Collect(const TAppProcess& app) const;
+
+    std::filesystem::path FWorkDir;
+    std::filesystem::path FAppDir;
+    std::filesystem::path FResultPath;
+    json::Value FParams = json::Value::MakeObject();
+};
+
+// The generic host executable, as built.
+std::filesystem::path HostExecutable();
+
+}  // namespace corvane::e2e
+
+namespace corvane::json {
+// Shows values as JSON text in test failures.
+void PrintTo(const Value& value, std::ostream* out);
+}  // namespace corvane::json
