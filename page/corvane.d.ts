@@ -224,6 +224,186 @@ declare namespace Corvane {
   function newGuid(): string;
 
   // Message families: one declaration per family function of corvane.js goes here.
+
+  /** "WindowState" of a window-settings object. */
+  type WindowState = "wsNormal" | "wsMinimized" | "wsMaximized";
+
+  /** "Position" of a window-settings object: the placement rule. */
+  type WindowPosition =
+    | "poDesigned"
+    | "poDefault"
+    | "poDefaultPosOnly"
+    | "poDefaultSizeOnly"
+    | "poScreenCenter"
+    | "poDesktopCenter"
+    | "poMainFormCenter"
+    | "poOwnerFormCenter";
+
+  /** "BorderStyle" of a window-settings object; "bsDialogBorder" looks like "bsSingleBorder". */
+  type BorderStyle =
+    | "bsNoneBorder"
+    | "bsSingleBorder"
+    | "bsDialogBorder"
+    | "bsSizeableBorder"
+    | "bsToolWindowBorder"
+    | "bsSizeToolWinBorder";
+
+  /** One title-bar button of "BorderIcons". */
+  type BorderIcon = "biSystemMenu" | "biMinimize" | "biMaximize" | "biHelp";
+
+  /** "FormStyle" of a window-settings object. */
+  type FormStyle = "fsNormal" | "fsStayOnTop";
+
+  /**
+   * Sizes and styles a window. Every key is optional and a key left out keeps
+   * that property; the host compares the texts without regard to letter case.
+   */
+  interface WindowSettings {
+    WindowState?: WindowState;
+    /** Width in logical pixels. */
+    Width?: number;
+    /** Height in logical pixels. */
+    Height?: number;
+    Position?: WindowPosition;
+    BorderStyle?: BorderStyle;
+    /** Replaces the title-bar buttons; [] leaves none. */
+    BorderIcons?: readonly BorderIcon[];
+    /** Window title. */
+    Caption?: string;
+    FormStyle?: FormStyle;
+    /** Renames the window's form class. */
+    FormClass?: string;
+    /** Only when opening a window: the text its page's windows.ready() reports as "HTML". */
+    HTML?: string;
+  }
+
+  /** A window named by its form class: messages 1 and 2 from the host, and the answer of an open with settings. */
+  interface WindowEvent {
+    FormClass: string;
+  }
+
+  /** A further window was resized; outer sizes. */
+  interface WindowResizedEvent extends WindowEvent {
+    Height: number;
+    Width: number;
+  }
+
+  /** The host's answer to windows.ready(). */
+  interface WindowIdentity {
+    FormClass: string;
+    /** The registered message identity; "" when none. */
+    FormID: string;
+    /** "HTML" of the settings this window was opened with; "" when none. */
+    HTML: string;
+  }
+
+  /** A window-to-window message delivered to this window. */
+  interface WindowMessage {
+    /** The identity it was sent to: this window's own. */
+    FormID: string;
+    SenderFormID: string;
+    Message?: string;
+  }
+
+  /** Versions shown in the host's About box. */
+  interface VersionInfo {
+    BrowserVersion?: string;
+    TessalVersion?: string;
+  }
+
+  /** Host windows: opening and arranging them, their events and the messages between them. */
+  namespace windows {
+    /**
+     * Opens a window of formClass owned by this one (NM_WINDOW_SHOW). Without settings
+     * the host reads them from the archive entry unitName + "." + formClass + ".json",
+     * shows the window and the promise resolves when it is shown. With settings the
+     * window is created hidden and the promise resolves once it exists; show it with
+     * show(formClass). A window of that class this one already owns is only shown,
+     * and a formClass naming this window does nothing: then no answer may come.
+     */
+    function open(
+      formClass: string,
+      unitName: string,
+      settings?: WindowSettings,
+      options?: RequestOptions
+    ): Promise<WindowEvent>;
+
+    /** As open, but the window is shown modally (NM_WINDOW_SHOWMODAL). */
+    function openModal(
+      formClass: string,
+      unitName: string,
+      settings?: WindowSettings,
+      options?: RequestOptions
+    ): Promise<WindowEvent>;
+
+    /** Shows the windows of formClass that this window owns (NM_WINDOW_SHOW). */
+    function show(formClass: string): void;
+
+    /** Shows the windows of formClass that this window owns, modally (NM_WINDOW_SHOWMODAL). */
+    function showModal(formClass: string): void;
+
+    /** Hides the windows of formClass that this window owns, or this window when formClass is its own (NM_WINDOW_HIDE). */
+    function hide(formClass: string): void;
+
+    /** Closes the windows of formClass that this window owns, or this window when formClass is its own (NM_WINDOW_CLOSE). */
+    function close(formClass: string): void;
+
+    /** Navigates the windows of formClass that this window owns to url, taken as it is (NM_WINDOW_LOADURL). */
+    function loadURL(formClass: string, url: string): void;
+
+    /**
+     * Applies settings to the first window of formClass anywhere, or to this window when
+     * formClass is left out or names none (NM_WINDOW_UPDATE). formClass, when given, takes
+     * the place of settings.FormClass. This page's first update takes its loading cover away.
+     */
+    function update(settings: WindowSettings, formClass?: string): void;
+
+    /** Asks the host who this window is (NM_WINDOW_READY). */
+    function ready(options?: RequestOptions): Promise<WindowIdentity>;
+
+    /** Asks for the developer tools; the host has none on this platform (NM_OPENDEVTOOLS). */
+    function openDevTools(): void;
+
+    /** Gives formID as message identity to every window of formClass, or to this window (NM_WINDOW_MSGREG). */
+    function register(formID: string, formClass?: string): void;
+
+    /** Sends message to every window registered as formID (NM_WINDOW_MSGSEND). */
+    function send(senderFormID: string, formID: string, message?: string): void;
+
+    /** Sends message to every registered window except this one and those registered as senderFormID (NM_WINDOW_MSGALL). */
+    function broadcast(senderFormID: string, message?: string): void;
+
+    /** Takes the identity formID away from every window registered under it (NM_WINDOW_MSGUNREG). */
+    function unregister(formID: string): void;
+
+    /** Calls handler for every message sent or broadcast to this window (NM_WINDOW_MSGGET). */
+    function onMessage(handler: (message: WindowMessage) => void): Unsubscribe;
+
+    /** Calls handler whenever a further window is shown (NM_WINDOW_SHOW). */
+    function onShown(handler: (event: WindowEvent) => void): Unsubscribe;
+
+    /** Calls handler whenever a further window closes, this one included (NM_WINDOW_CLOSE). */
+    function onClosed(handler: (event: WindowEvent) => void): Unsubscribe;
+
+    /** Calls handler whenever a further window is resized (NM_WINDOW_RESIZE). */
+    function onResized(handler: (event: WindowResizedEvent) => void): Unsubscribe;
+
+    /** The form class this window was opened as (the "form" of its address); "" in the main window. */
+    function currentFormClass(): string;
+  }
+
+  /** The host's About box. */
+  namespace about {
+    /**
+     * Answers the host's requests for versions (NM_VERSION_GET), made when the user
+     * chooses About: what handler returns is sent back with show(). Only the main
+     * window's page is asked.
+     */
+    function onVersionRequest(handler: () => VersionInfo): Unsubscribe;
+
+    /** Shows the host's About box with these versions; one left out keeps the text shown last (NM_VERSION_INFO). */
+    function show(versions: VersionInfo): void;
+  }
 }
 
 /**

@@ -274,12 +274,13 @@
     return [hex.slice(0, 8), hex.slice(8, 12), hex.slice(12, 16), hex.slice(16, 20), hex.slice(20)].join("-");
   }
 
-  // Listens before sending so that no answer can slip past.
-  function sendAndWait(messageId, data, accepts, options) {
+  // Listens before sending so that no answer can slip past. Some answers come
+  // under another number than their request (answerId).
+  function sendAndWait(messageId, data, accepts, options, answerId = messageId) {
     const timeoutMs = options?.timeoutMs;
     return new Promise((resolve, reject) => {
       let timer;
-      const stop = on(messageId, (answer) => {
+      const stop = on(answerId, (answer) => {
         if (!accepts(answer)) return;
         finish();
         resolve(answer);
@@ -317,6 +318,165 @@
   // Message families: one small documented function per family (windows, files,
   // dialogs, ...) goes here, built on send, request and requestAny.
 
+  // Host windows. Pages address windows by form class ("FormClass") and send
+  // each other messages through registered identities ("FormID"). No window
+  // message carries a GUID.
+
+  // Leaves out a key whose value is not given; the host reads both alike.
+  function withOptional(data, key, value) {
+    if (value != null) data[key] = value;
+    return data;
+  }
+
+  function openWindow(messageId, formClass, unitName, settings, options) {
+    const data = { FormClass: formClass, UnitName: unitName };
+    if (settings == null) {
+      // Opened from its settings file, the window is shown at once.
+      return sendAndWait(messageId, data, (shown) => shown.FormClass === formClass, options, MessageID.NM_WINDOW_SHOW);
+    }
+    data.FormSettings = settings;
+    // Opened from the page's settings, it waits hidden and the host says so.
+    return sendAndWait(messageId, data, (created) => created.FormClass === formClass, options, MessageID.NM_WINDOW_READY);
+  }
+
+  const windows = {
+    /**
+     * Opens a window of formClass owned by this one. Without settings the host
+     * reads them from the archive entry unitName + "." + formClass + ".json" and
+     * shows the window; the promise resolves with {FormClass} when it is shown.
+     * With settings the window is created hidden (settings.HTML is what its page's
+     * ready() reports) and the promise resolves with {FormClass} once it exists;
+     * show it with show(formClass).
+     * A window of that class that this one already owns is only shown, and a
+     * formClass naming this window does nothing; then no answer may come, so
+     * options.timeoutMs is worth giving.
+     */
+    open(formClass, unitName, settings, options) {
+      return openWindow(MessageID.NM_WINDOW_SHOW, formClass, unitName, settings, options);
+    },
+
+    /** As open, but the window is shown modally. */
+    openModal(formClass, unitName, settings, options) {
+      return openWindow(MessageID.NM_WINDOW_SHOWMODAL, formClass, unitName, settings, options);
+    },
+
+    /** Shows the windows of formClass that this window owns. */
+    show(formClass) {
+      send(MessageID.NM_WINDOW_SHOW, { FormClass: formClass });
+    },
+
+    /** Shows the windows of formClass that this window owns, modally. */
+    showModal(formClass) {
+      send(MessageID.NM_WINDOW_SHOWMODAL, { FormClass: formClass });
+    },
+
+    /** Hides the windows of formClass that this window owns, or this window when formClass is its own. */
+    hide(formClass) {
+      send(MessageID.NM_WINDOW_HIDE, { FormClass: formClass });
+    },
+
+    /** Closes the windows of formClass that this window owns, or this window when formClass is its own. */
+    close(formClass) {
+      send(MessageID.NM_WINDOW_CLOSE, { FormClass: formClass });
+    },
+
+    /** Navigates the windows of formClass that this window owns to url, taken as it is. */
+    loadURL(formClass, url) {
+      send(MessageID.NM_WINDOW_LOADURL, { FormClass: formClass, URL: url });
+    },
+
+    /**
+     * Applies window settings to the first window of formClass anywhere, or to this
+     * window when formClass is left out or names none. The message has one
+     * "FormClass": formClass, when given, takes the place of settings.FormClass.
+     * This page's first update takes its loading cover away.
+     */
+    update(settings, formClass) {
+      send(MessageID.NM_WINDOW_UPDATE, withOptional({ ...settings }, "FormClass", formClass));
+    },
+
+    /**
+     * Asks the host who this window is; resolves with {FormClass, FormID, HTML}:
+     * its form class, its registered identity and the "HTML" of the settings it
+     * was opened with ("" when there is none).
+     */
+    ready(options) {
+      // A window this page opened with settings is announced by message 16
+      // too, with "FormClass" alone.
+      return sendAndWait(MessageID.NM_WINDOW_READY, {}, (answer) => "HTML" in answer, options);
+    },
+
+    /** Asks for the developer tools; the host has none on this platform. */
+    openDevTools() {
+      send(MessageID.NM_OPENDEVTOOLS, {});
+    },
+
+    /** Gives formID as message identity to every window of formClass, or to this window without formClass. */
+    register(formID, formClass) {
+      send(MessageID.NM_WINDOW_MSGREG, withOptional({ FormID: formID }, "FormClass", formClass));
+    },
+
+    /** Sends message to every window registered as formID; they receive it through onMessage. */
+    send(senderFormID, formID, message) {
+      send(MessageID.NM_WINDOW_MSGSEND, withOptional({ SenderFormID: senderFormID, FormID: formID }, "Message", message));
+    },
+
+    /**
+     * Sends message to every registered window except this one and those
+     * registered as senderFormID; they receive it through onMessage.
+     */
+    broadcast(senderFormID, message) {
+      send(MessageID.NM_WINDOW_MSGALL, withOptional({ SenderFormID: senderFormID }, "Message", message));
+    },
+
+    /** Takes the identity formID away from every window registered under it. */
+    unregister(formID) {
+      send(MessageID.NM_WINDOW_MSGUNREG, { FormID: formID });
+    },
+
+    /** Calls handler({FormID, SenderFormID, Message?}) for every message sent or broadcast to this window. */
+    onMessage(handler) {
+      return on(MessageID.NM_WINDOW_MSGGET, handler);
+    },
+
+    /** Calls handler({FormClass}) whenever a further window is shown. */
+    onShown(handler) {
+      return on(MessageID.NM_WINDOW_SHOW, handler);
+    },
+
+    /** Calls handler({FormClass}) whenever a further window closes, this one included. */
+    onClosed(handler) {
+      return on(MessageID.NM_WINDOW_CLOSE, handler);
+    },
+
+    /** Calls handler({FormClass, Height, Width}) whenever a further window is resized; sizes are outer sizes. */
+    onResized(handler) {
+      return on(MessageID.NM_WINDOW_RESIZE, handler);
+    },
+
+    /** The form class this window was opened as (the "form" of its address); "" in the main window. */
+    currentFormClass() {
+      return new URLSearchParams(root.location?.search ?? "").get("form") ?? "";
+    },
+  };
+
+  // The host's About box.
+  const about = {
+    /**
+     * Answers the host's requests for versions, made when the user chooses About:
+     * handler() returns {BrowserVersion?, TessalVersion?}, which is sent back with
+     * show(). Only the main window's page is asked.
+     */
+    onVersionRequest(handler) {
+      return on(MessageID.NM_VERSION_GET, () => about.show(handler()));
+    },
+
+    /** Shows the host's About box with these versions; one left out keeps the text shown last. */
+    show(versions) {
+      send(MessageID.NM_VERSION_INFO, versions);
+    },
+  };
+
   root.Corvane = {
     MessageID,
     ValueType,
@@ -331,6 +491,8 @@
     on,
     onAny,
     newGuid,
+    windows,
+    about,
   };
 
   root.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;

@@ -38,6 +38,7 @@ function loadPage(globals = {}) {
     TextDecoder,
     atob,
     btoa,
+    URLSearchParams,
     crypto: webcrypto,
     console: { error: (...args) => errors.push(args) },
     setTimeout: (fn, ms) => timers.push({ fn, ms, cleared: false }),
@@ -354,4 +355,224 @@ test("constants", async (t) => {
       assert.deepEqual(declared, { ...Corvane[group] }, group);
     }
   });
+});
+
+// Resolves to whether promise has settled once pending callbacks have run.
+async function hasSettled(promise) {
+  let settled = false;
+  promise.then(
+    () => (settled = true),
+    () => (settled = true)
+  );
+  await new Promise(setImmediate);
+  return settled;
+}
+
+test("window functions", async (t) => {
+  const SETTINGS = {
+    WindowState: "wsMaximized",
+    Width: 640,
+    Height: 480,
+    Position: "poOwnerFormCenter",
+    BorderStyle: "bsDialogBorder",
+    BorderIcons: ["biSystemMenu", "biMinimize"],
+    Caption: "Zweites Fenster — 二",
+    FormStyle: "fsStayOnTop",
+    FormClass: "TIgnored",
+    HTML: "second.html",
+  };
+
+  await t.test("each posts its message number and data", () => {
+    const cases = [
+      ["open from the archive", (C) => C.windows.open("TForm2", "Unit2"), 1, { FormClass: "TForm2", UnitName: "Unit2" }],
+      [
+        "open with settings",
+        (C) => C.windows.open("TForm2", "Unit2", SETTINGS),
+        1,
+        { FormClass: "TForm2", UnitName: "Unit2", FormSettings: SETTINGS },
+      ],
+      ["openModal from the archive", (C) => C.windows.openModal("TForm3", "Unit3"), 3, { FormClass: "TForm3", UnitName: "Unit3" }],
+      [
+        "openModal with settings",
+        (C) => C.windows.openModal("TForm3", "Unit3", { Caption: "Modal" }),
+        3,
+        { FormClass: "TForm3", UnitName: "Unit3", FormSettings: { Caption: "Modal" } },
+      ],
+      ["show", (C) => C.windows.show("TForm2"), 1, { FormClass: "TForm2" }],
+      ["showModal", (C) => C.windows.showModal("TForm2"), 3, { FormClass: "TForm2" }],
+      ["hide", (C) => C.windows.hide("TForm2"), 4, { FormClass: "TForm2" }],
+      ["close", (C) => C.windows.close("TForm2"), 2, { FormClass: "TForm2" }],
+      [
+        "loadURL keeps the address as it is",
+        (C) => C.windows.loadURL("TForm2", "http://localhost:8080/a b?x=ä"),
+        5,
+        { FormClass: "TForm2", URL: "http://localhost:8080/a b?x=ä" },
+      ],
+      ["update of this window", (C) => C.windows.update({ Caption: "Main", Width: 800 }), 12, { Caption: "Main", Width: 800 }],
+      [
+        "update of another window",
+        (C) => C.windows.update({ Height: 300 }, "TForm2"),
+        12,
+        { Height: 300, FormClass: "TForm2" },
+      ],
+      ["update's formClass wins over the settings'", (C) => C.windows.update(SETTINGS, "TForm2"), 12, { ...SETTINGS, FormClass: "TForm2" }],
+      ["update with settings.FormClass alone", (C) => C.windows.update({ FormClass: "TForm9" }), 12, { FormClass: "TForm9" }],
+      ["ready", (C) => C.windows.ready(), 16, {}],
+      ["openDevTools", (C) => C.windows.openDevTools(), 13, {}],
+      ["register this window", (C) => C.windows.register("editor"), 9, { FormID: "editor" }],
+      ["register a form class", (C) => C.windows.register("editor", "TForm2"), 9, { FormID: "editor", FormClass: "TForm2" }],
+      ["send without text", (C) => C.windows.send("main", "editor"), 10, { SenderFormID: "main", FormID: "editor" }],
+      [
+        "send with text",
+        (C) => C.windows.send("main", "editor", SAMPLE_TEXT),
+        10,
+        { SenderFormID: "main", FormID: "editor", Message: SAMPLE_TEXT },
+      ],
+      ["send with an empty text", (C) => C.windows.send("main", "editor", ""), 10, { SenderFormID: "main", FormID: "editor", Message: "" }],
+      ["broadcast without text", (C) => C.windows.broadcast("main"), 17, { SenderFormID: "main" }],
+      ["broadcast with text", (C) => C.windows.broadcast("main", "saved"), 17, { SenderFormID: "main", Message: "saved" }],
+      ["unregister", (C) => C.windows.unregister("editor"), 18, { FormID: "editor" }],
+      [
+        "about.show",
+        (C) => C.about.show({ BrowserVersion: "WebKitGTK 2.44", TessalVersion: "2.5" }),
+        14,
+        { BrowserVersion: "WebKitGTK 2.44", TessalVersion: "2.5" },
+      ],
+    ];
+    for (const [name, call, messageId, data] of cases) {
+      const { Corvane, posts } = loadPage();
+      call(Corvane);
+      assert.equal(posts.length, 1, name);
+      assert.deepEqual(decodePosted(posts[0]), { MessageID: messageId, MessageData: data }, name);
+    }
+  });
+
+  await t.test("update leaves the caller's settings unchanged", () => {
+    const { Corvane } = loadPage();
+    const settings = { Caption: "Main" };
+    Corvane.windows.update(settings, "TForm2");
+    assert.deepEqual(settings, { Caption: "Main" });
+  });
+
+  // With settings the host answers 16 once the hidden window exists; without,
+  // the window is shown and every page hears message 1.
+  for (const name of ["open", "openModal"]) {
+    await t.test(`${name} with settings resolves on message 16 for its form class only`, async () => {
+      const { page, Corvane } = loadPage();
+      const opened = Corvane.windows[name]("TForm2", "Unit2", { Caption: "Second" });
+      deliver(page, 16, { FormClass: "TForm3" });
+      deliver(page, 1, { FormClass: "TForm2" });
+      assert.equal(await hasSettled(opened), false);
+      deliver(page, 16, { FormClass: "TForm2" });
+      assert.deepEqual({ ...(await opened) }, { FormClass: "TForm2" });
+    });
+
+    await t.test(`${name} from the archive resolves when its window is shown`, async () => {
+      const { page, Corvane } = loadPage();
+      const opened = Corvane.windows[name]("TForm2", "Unit2");
+      deliver(page, 1, { FormClass: "TForm3" });
+      deliver(page, 16, { FormClass: "TForm2" });
+      assert.equal(await hasSettled(opened), false);
+      deliver(page, 1, { FormClass: "TForm2" });
+      assert.deepEqual({ ...(await opened) }, { FormClass: "TForm2" });
+    });
+  }
+
+  await t.test("open gives up after options.timeoutMs", async () => {
+    const { Corvane, timers } = loadPage();
+    const opened = Corvane.windows.open("TForm2", "Unit2", { Caption: "Second" }, { timeoutMs: 500 });
+    assert.equal(timers[0].ms, 500);
+    timers[0].fn();
+    await assert.rejects(opened, /no answer to message 1 within 500 ms/);
+  });
+
+  await t.test("open outside the host rejects", async () => {
+    const { Corvane } = loadPage({ webkit: undefined });
+    await assert.rejects(Corvane.windows.open("TForm2", "Unit2"), /"ZylCorvane" is missing/);
+  });
+
+  await t.test("ready resolves with this window's identities, not with a notice of an opened window", async () => {
+    const { page, Corvane } = loadPage();
+    const opened = Corvane.windows.open("TForm2", "Unit2", { Caption: "Second" });
+    const ready = Corvane.windows.ready();
+    deliver(page, 16, { FormClass: "TForm2" });
+    assert.deepEqual({ ...(await opened) }, { FormClass: "TForm2" });
+    assert.equal(await hasSettled(ready), false);
+    deliver(page, 16, { FormClass: "TForm1", FormID: "", HTML: "" });
+    assert.deepEqual({ ...(await ready) }, { FormClass: "TForm1", FormID: "", HTML: "" });
+  });
+
+  await t.test("event helpers hear their own number until unsubscribed", () => {
+    const cases = [
+      ["onShown", 1, { FormClass: "TForm2" }],
+      ["onClosed", 2, { FormClass: "TForm2" }],
+      ["onResized", 6, { FormClass: "TForm2", Height: 480, Width: 640 }],
+      ["onMessage", 11, { FormID: "editor", SenderFormID: "main", Message: SAMPLE_TEXT }],
+      ["onMessage", 11, { FormID: "editor", SenderFormID: "main" }],
+    ];
+    for (const [name, messageId, data] of cases) {
+      const { page, Corvane } = loadPage();
+      const seen = [];
+      const stop = Corvane.windows[name]((event) => seen.push({ ...event }));
+      for (const other of [1, 2, 6, 11, 16].filter((id) => id !== messageId)) deliver(page, other, data);
+      deliver(page, messageId, data);
+      stop();
+      deliver(page, messageId, data);
+      assert.deepEqual(seen, [data], `${name} ${messageId}`);
+    }
+  });
+
+  await t.test("currentFormClass reads the form of the page's address", () => {
+    const cases = [
+      [undefined, ""],
+      [{ search: "" }, ""],
+      [{ search: "?form=TForm2" }, "TForm2"],
+      [{ search: "?lang=de&form=TEditor" }, "TEditor"],
+      [{ search: "?form=My%20Form" }, "My Form"],
+    ];
+    for (const [location, formClass] of cases) {
+      const { Corvane } = loadPage({ location });
+      assert.equal(Corvane.windows.currentFormClass(), formClass, JSON.stringify(location));
+    }
+  });
+});
+
+test("about", async (t) => {
+  await t.test("each version request is answered with what the handler returns", () => {
+    const { page, Corvane, posts } = loadPage();
+    let asked = 0;
+    const stop = Corvane.about.onVersionRequest(() => ({ BrowserVersion: `WebKitGTK ${++asked}`, TessalVersion: "2.5" }));
+    deliver(page, 14, {});
+    deliver(page, 15, {});
+    deliver(page, 15, {});
+    stop();
+    deliver(page, 15, {});
+    assert.deepEqual(posts.map(decodePosted), [
+      { MessageID: 14, MessageData: { BrowserVersion: "WebKitGTK 1", TessalVersion: "2.5" } },
+      { MessageID: 14, MessageData: { BrowserVersion: "WebKitGTK 2", TessalVersion: "2.5" } },
+    ]);
+  });
+
+  await t.test("a handler without versions still opens the About box; one that throws sends nothing", () => {
+    const { page, Corvane, posts, errors } = loadPage();
+    const stop = Corvane.about.onVersionRequest(() => undefined);
+    deliver(page, 15, {});
+    stop();
+    Corvane.about.onVersionRequest(() => {
+      throw new Error("no version");
+    });
+    deliver(page, 15, {});
+    assert.deepEqual(posts.map(decodePosted), [{ MessageID: 14, MessageData: {} }]);
+    assert.equal(errors.length, 1);
+  });
+});
+
+test("the declarations name every window and About function", () => {
+  const { Corvane } = loadPage();
+  for (const family of ["windows", "about"]) {
+    const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
+    assert.ok(block, `${family} is declared`);
+    const declared = [...block[1].matchAll(/function (\w+)\(/g)].map(([, name]) => name);
+    assert.deepEqual(declared.sort(), Object.keys(Corvane[family]).sort(), family);
+  }
 });

@@ -48,5 +48,69 @@ Corvane.send(Corvane.MessageID.NM_BEEP, "text");
 const guid: string = Corvane.newGuid();
 ReceiveMessageFromCorvane("");
 
+const second: Corvane.WindowSettings = {
+  WindowState: "wsNormal",
+  Width: 640,
+  Height: 480,
+  Position: "poOwnerFormCenter",
+  BorderStyle: "bsSizeToolWinBorder",
+  BorderIcons: ["biSystemMenu", "biHelp"],
+  Caption: "Second",
+  FormStyle: "fsStayOnTop",
+  FormClass: "TForm2",
+  HTML: "second.html",
+};
+const noButtons: Corvane.WindowSettings = { BorderIcons: [] };
+// @ts-expect-error not a window state
+const badState: Corvane.WindowSettings = { WindowState: "maximized" };
+// @ts-expect-error sizes are numbers
+const badWidth: Corvane.WindowSettings = { Width: "640" };
+// @ts-expect-error not a title-bar button
+const badIcon: Corvane.WindowSettings = { BorderIcons: ["biClose"] };
+// @ts-expect-error not a window-settings key
+const badKey: Corvane.WindowSettings = { Title: "Second" };
+
+async function openSecond(): Promise<string> {
+  const opened = await Corvane.windows.open("TForm2", "Unit2", second, { timeoutMs: 5000 });
+  Corvane.windows.show(opened.FormClass);
+  await Corvane.windows.openModal("TForm3", "Unit3");
+  const me = await Corvane.windows.ready();
+  // @ts-expect-error the ready answer has no such key
+  me.URL;
+  return me.FormClass + me.FormID + me.HTML;
+}
+
+Corvane.windows.hide("TForm2");
+Corvane.windows.showModal("TForm2");
+Corvane.windows.close(Corvane.windows.currentFormClass());
+Corvane.windows.loadURL("TForm2", "http://localhost/other.html");
+Corvane.windows.update({ Caption: "Main" });
+Corvane.windows.update({ Height: 300 }, "TForm2");
+// @ts-expect-error settings come first
+Corvane.windows.update("TForm2", { Height: 300 });
+Corvane.windows.openDevTools();
+Corvane.windows.register("editor");
+Corvane.windows.register("editor", "TForm2");
+Corvane.windows.send("main", "editor");
+Corvane.windows.send("main", "editor", "saved");
+Corvane.windows.broadcast("main", "saved");
+Corvane.windows.unregister("editor");
+// @ts-expect-error a message is text
+Corvane.windows.broadcast("main", { Saved: true });
+
+const stopEvents: Corvane.Unsubscribe[] = [
+  Corvane.windows.onMessage((m) => console.log(m.FormID, m.SenderFormID, m.Message?.length)),
+  Corvane.windows.onShown((e) => console.log(e.FormClass)),
+  Corvane.windows.onClosed((e) => console.log(e.FormClass)),
+  Corvane.windows.onResized((e) => console.log(e.FormClass, e.Height * e.Width)),
+  // @ts-expect-error a shown window reports no size
+  Corvane.windows.onShown((e) => console.log(e.Height)),
+  Corvane.about.onVersionRequest(() => ({ BrowserVersion: navigator.userAgent, TessalVersion: "2.5" })),
+  // @ts-expect-error the versions are sent at once, not awaited
+  Corvane.about.onVersionRequest(async () => ({ BrowserVersion: "WebKitGTK" })),
+];
+stopEvents.forEach((stopOne) => stopOne());
+Corvane.about.show({ TessalVersion: "2.5" });
+
 // A module, so that names here do not meet the DOM's globals (stop, ...).
-export { linux, user, access, wrong, openFiles, listFiles, guid };
+export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
