@@ -66,7 +66,8 @@ public:
     }
 
     TTimerId StartTimer(std::chrono::milliseconds interval, std::function<void()> tick) override {
-        const auto ms = std::clamp<std::chrono::milliseconds::rep>(interval.count(), 0, std::numeric_limits<guint>::max());
+        using TRep = std::chrono::milliseconds::rep;
+        const auto ms = std::clamp<TRep>(interval.count(), 0, std::numeric_limits<guint>::max());
         const guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), RunTick,
                                             ActionForGLib(std::move(tick)), FreeAction);
         FTimers.insert(id);

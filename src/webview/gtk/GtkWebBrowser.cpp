@@ -75,7 +75,9 @@ struct TZylWynGtkWebBrowser::TMessageRoute {
         });
     }
 
-    static void Free(gpointer data, GClosure*) { const std::unique_ptr<TMessageRoute> owned(static_cast<TMessageRoute*>(data)); }
+    static void Free(gpointer data, GClosure*) {
+        const std::unique_ptr<TMessageRoute> owned(static_cast<TMessageRoute*>(data));
+    }
 };
 
 TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component)
@@ -185,8 +187,8 @@ void TZylWynGtkWebBrowser::CloseRequest() {
     if (TZylWynCustomWebBrowser* control = WebControl()) control->DoCloseForm();
 }
 
-void TZylWynGtkWebBrowser::ExecuteJavaScript(const std::string& script, TZylWynWebBrowserJavaScriptCompleteEvent complete,
-                                             TNotifyEvent notice) {
+void TZylWynGtkWebBrowser::ExecuteJavaScript(const std::string& script,
+                                             TZylWynWebBrowserJavaScriptCompleteEvent complete, TNotifyEvent notice) {
     if (!FWebBrowser) return;
     auto evaluation = std::make_unique<TEvaluation>(TEvaluation{std::move(complete), std::move(notice)});
     webkit_web_view_evaluate_javascript(FWebBrowser.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
@@ -216,8 +218,9 @@ void TZylWynGtkWebBrowser::RegisterMessageHandler(const std::string& name) {
     // Connected before registering, so that no message can come unheard.
     const std::string signal = "script-message-received::" + name;
     auto route = std::make_unique<TMessageRoute>(TMessageRoute{this, name});
-    const gulong handler = g_signal_connect_data(FContentManager.get(), signal.c_str(), G_CALLBACK(TMessageRoute::Received),
-                                                 route.release(), TMessageRoute::Free, GConnectFlags{});
+    const gulong handler = g_signal_connect_data(FContentManager.get(), signal.c_str(),
+                                                 G_CALLBACK(TMessageRoute::Received), route.release(),
+                                                 TMessageRoute::Free, GConnectFlags{});
     if (webkit_user_content_manager_register_script_message_handler(FContentManager.get(), name.c_str())) {
         FMessageHandlers.emplace(name, handler);
     } else {

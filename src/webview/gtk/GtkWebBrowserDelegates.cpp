@@ -17,13 +17,14 @@ struct TZylWynGtkWebBrowser::TDelegates {
     // for a new window, is decided here: allowed unless the component cancels.
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self) {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             return FALSE;
         }
+        auto* browser = static_cast<TZylWynGtkWebBrowser*>(self);
         bool cancel = false;
-        CallGuarded("navigation decision", [&] {
-            cancel = static_cast<TZylWynGtkWebBrowser*>(self)->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        });
+        CallGuarded("navigation decision",
+                    [&] { cancel = browser->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision)); });
         if (cancel) {
             webkit_policy_decision_ignore(decision);
         } else {
@@ -38,7 +39,8 @@ struct TZylWynGtkWebBrowser::TDelegates {
 
     // Handled here, so WebKit shows no error page of its own.
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer self) {
-        CallGuarded("load failure notice", [&] { static_cast<TZylWynGtkWebBrowser*>(self)->LoadFailed(failingUri, error); });
+        auto* browser = static_cast<TZylWynGtkWebBrowser*>(self);
+        CallGuarded("load failure notice", [&] { browser->LoadFailed(failingUri, error); });
         return TRUE;
     }
 
@@ -105,9 +107,10 @@ void TZylWynGtkWebBrowser::LoadFailed(const char* failingUri, const GError* erro
 
 void TZylWynGtkWebBrowser::CaptureScreenShot() {
     if (!FWebBrowser) return;
-    auto request = std::make_unique<TDelegates::TSnapshotRequest>(TDelegates::TSnapshotRequest{FLifetime.Token(), this});
-    webkit_web_view_get_snapshot(FWebBrowser.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                 TDelegates::SnapshotDone, request.release());
+    using TRequest = TDelegates::TSnapshotRequest;
+    auto request = std::make_unique<TRequest>(TRequest{FLifetime.Token(), this});
+    webkit_web_view_get_snapshot(FWebBrowser.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 nullptr, TDelegates::SnapshotDone, request.release());
 }
 
 void TZylWynGtkWebBrowser::SnapshotTaken(cairo_surface_t* image) {

@@ -6,8 +6,8 @@ namespace corvane::webview {
 
 void TZylWynGtkWebBrowserService::DeleteCookies() {
     WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
-    const auto kinds = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
-                                                           WEBKIT_WEBSITE_DATA_DISK_CACHE);
+    const auto kinds = static_cast<WebKitWebsiteDataTypes>(
+        WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE);
     webkit_website_data_manager_clear(data, kinds, 0, nullptr, nullptr, nullptr);
 }
 

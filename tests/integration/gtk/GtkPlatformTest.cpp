@@ -105,7 +105,8 @@ TEST_F(GtkApplicationTest, ShowErrorIsAModalErrorDialogWithOneOkButton) {
         GtkWidget* dialog = nullptr;
         g_autoptr(GList) toplevels = gtk_window_list_toplevels();
         for (GList* item = toplevels; item; item = item->next) {
-            if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) dialog = GTK_WIDGET(item->data);
+            auto* window = GTK_WIDGET(item->data);
+            if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(window)) dialog = window;
         }
         if (!dialog) return Application().Terminate();  // ends the wait
         g_autofree char* message = nullptr;

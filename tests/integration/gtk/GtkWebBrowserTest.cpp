@@ -172,6 +172,24 @@ TEST_F(GtkWebBrowserTest, RemoveBridgeStopsDelivery) {
     EXPECT_THAT(bridge.Messages, ElementsAre("before"));
 }
 
+// As when a page's message closes its own window.
+TEST_F(GtkWebBrowserTest, BridgeObjectMayReleaseTheWebViewWhileReceiving) {
+    class TClosingBridge final : public webview::IZylWynCustomWebBrowserBridge {
+    public:
+        explicit TClosingBridge(std::unique_ptr<webview::TZylWynWebBrowser>& browser) : FBrowser(browser) {}
+        std::string GetObjectMessage() const override { return {}; }
+        void SetObjectMessage(const std::string&) override { FBrowser.reset(); }
+
+    private:
+        std::unique_ptr<webview::TZylWynWebBrowser>& FBrowser;
+    } bridge(FBrowser);
+    FBrowser->AddBridge("ZylCorvane", &bridge);
+
+    FBrowser->ExecuteJavaScript("window.webkit.messageHandlers.ZylCorvane.postMessage('close')");
+
+    EXPECT_TRUE(SpinUntil([&] { return FBrowser == nullptr; }));
+}
+
 TEST_F(GtkWebBrowserTest, UrlNoticeChangesTheUrlAndRaisesBeforeNavigate) {
     Evaluate("window.webkit.messageHandlers.bridge.postMessage('corvane://notice/page')");
 
@@ -200,7 +218,9 @@ TEST_F(GtkWebBrowserTest, CancelledNavigationLoadsNothing) {
     LoadPage("<title>allowed</title>");  // a blocked load still running would end before this one
 
     EXPECT_EQ(Evaluate("document.title"), "allowed");
-    EXPECT_TRUE(std::ranges::none_of(FCompleted, [](const auto& c) { return c.URL.find("blocked") != std::string::npos; }));
+    EXPECT_TRUE(std::ranges::none_of(FCompleted, [](const auto& completed) {
+        return completed.URL.find("blocked") != std::string::npos;
+    }));
 }
 
 TEST_F(GtkWebBrowserTest, FailedLoadCompletesUnsuccessfullyOnce) {

@@ -169,8 +169,8 @@ TEST_F(GtkWindowTest, LoadingCoverSetsTheBusyCursorOverTheContent) {
 TEST_F(GtkWindowTest, ContentOutlivesTheWindow) {
     GtkWidget* content = g_object_ref_sink(gtk_drawing_area_new());
     bool destroyed = false;
-    g_signal_connect(content, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
-                     &destroyed);
+    auto markDestroyed = +[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; };
+    g_signal_connect(content, "destroy", G_CALLBACK(markDestroyed), &destroyed);
     FWindow->SetContent(content);
     FWindow->Show();
 
