@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AboutBox.h"
 #include "platform/Opener.h"
 #include "platform/Window.h"
 
@@ -38,6 +39,9 @@ public:
 
     // A modal error report with one OK button; only called when a display is there.
     virtual void ShowError(const std::string& title, const std::string& message) = 0;
+
+    // Shows an About box modally; returns when it is closed.
+    virtual void ShowAboutBox(const TAboutBoxContent& content) = 0;
 };
 
 // The process's platform; set once at start (by main or by a test).

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Menu.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace corvane::platform {
 
@@ -63,6 +66,9 @@ public:
     virtual void ShowLoadingCover() = 0;
     virtual void RemoveLoadingCover() = 0;
     virtual bool LoadingCoverShown() const = 0;
+
+    // Replaces the menu bar above the client area; an empty list removes it.
+    virtual void SetMenuBar(const std::vector<TMenuItem>& items) = 0;
 
     // A button across the top of the client area (popup windows' close button).
     virtual void AddTopButton(const std::string& text, std::function<void()> onClick) = 0;

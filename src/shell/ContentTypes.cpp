@@ -169,8 +169,7 @@ std::string DecodeAndEncodeUtf8(std::string text) {
 }  // namespace
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return std::ranges::equal(a, b, {}, lower, lower);
+    return std::ranges::equal(a, b, {}, ToAsciiLower, ToAsciiLower);
 }
 
 std::string_view ExtensionOf(std::string_view path) {

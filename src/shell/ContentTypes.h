@@ -7,6 +7,9 @@ namespace corvane::shell {
 
 // Everything here is pure and safe from any thread.
 
+// Lower-cases ASCII letters only; every other byte stays as it is.
+constexpr char ToAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 // ASCII letters compare without regard to case; every other byte exactly.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -1,6 +1,8 @@
 #include "shell/MainForm.h"
 
+#include "bridge/MessageIds.h"
 #include "platform/Application.h"
+#include "shell/DefaultMenu.h"
 #include "shell/Manifest.h"
 #include "shell/PayloadReader.h"
 #include "shell/ProcessState.h"
@@ -13,7 +15,11 @@ namespace corvane::shell {
 
 namespace {
 constexpr platform::TSize DesignedClientSize{640, 480};
-}
+// Our own help pages, opened in the user's browser.
+constexpr const char* ScriptProjectHelpAddress = "https://corvane.dev/help/faq";
+constexpr const char* FrameworkProjectHelpAddress = "https://corvane.dev/help/support";
+constexpr const char* UnknownVersion = "Unable to get version";
+}  // namespace
 
 TForm4::TForm4() : TCustomNativeForm(platform::Application().CreateWindow(), nullptr) {
     FWindow->SetClientSize(DesignedClientSize);
@@ -42,6 +48,7 @@ void TForm4::FormCreate() {
         std::chrono::steady_clock::now().time_since_epoch().count()));
 
     LoadPayloadAndManifest();
+    if (state.Manifest.IsDebugMode()) BuildDefaultMenu();
 
     ApplyWindowSettings(*this, ReadWindowSettings(*state.Archive, state.Manifest.MainForm), true, this);
 
@@ -58,6 +65,49 @@ void TForm4::FormCreate() {
     state.Windows.push_back(this);
 
     SetUpPage("http://127.0.0.1:" + std::to_string(state.ServerPort) + "/" + state.Manifest.ProjectHTML);
+}
+
+void TForm4::BuildDefaultMenu() {
+    const TManifest& manifest = ProcessState().Manifest;
+    FWindow->SetMenuBar(shell::BuildDefaultMenu(LocalizedTexts(manifest.AppLanguage),
+                                                manifest.IsTypescriptOrJavascript,
+                                                {[this] { Reload1Click(); }, [this] { Minimize1Click(); },
+                                                 [this] { Minimize2Click(); }, [this] { About1Click(); },
+                                                 [this] { SupportCenter1Click(); }}));
+}
+
+void TForm4::Reload1Click() {
+    if (FWebBrowser) FWebBrowser->Reload();
+}
+
+void TForm4::Minimize1Click() {
+    // Minimizing a minimized window changes nothing.
+    FWindow->SetWindowState(platform::TWindowState::Minimized);
+}
+
+void TForm4::Minimize2Click() { FWindow->Close(); }
+
+void TForm4::About1Click() {
+    TProcessState& state = ProcessState();
+    if (state.Manifest.IsTypescriptOrJavascript) {
+        state.Form3.SetCorvaneVersion(state.Manifest.PackagerVersion);
+        state.Form3.ShowModal(FWindow.get());
+    } else if (FWebBrowser && FConnection) {
+        // The page answers with its versions (message 14), which shows the full box.
+        FConnection->SendWebMessage(bridge::NM_VERSION_GET, json::Value::MakeObject());
+    } else {
+        state.Form5.SetCorvaneVersion(HostVersion);
+        state.Form5.SetTessalVersion(UnknownVersion);
+        state.Form5.SetBrowserVersion(UnknownVersion);
+        state.Form5.SetCaption(LocalizedTexts(state.Manifest.AppLanguage).About);
+        state.Form5.ShowModal();
+    }
+}
+
+void TForm4::SupportCenter1Click() {
+    platform::Application().Opener().OpenUri(ProcessState().Manifest.IsTypescriptOrJavascript
+                                                 ? ScriptProjectHelpAddress
+                                                 : FrameworkProjectHelpAddress);
 }
 
 }  // namespace corvane::shell

@@ -15,9 +15,17 @@ public:
     TForm4();
     ~TForm4() override;
 
+    // The default menu bar's actions.
+    void Reload1Click();
+    void Minimize1Click();
+    void Minimize2Click();
+    void About1Click();
+    void SupportCenter1Click();
+
 private:
     void FormCreate();
     void LoadPayloadAndManifest();
+    void BuildDefaultMenu();
 
     std::unique_ptr<TResourceServer> IdHTTPServer1;
 };

@@ -1,6 +1,8 @@
 #include "shell/NativeForm.h"
 
 #include "bridge/MessageIds.h"
+#include "bridge/PayloadGetters.h"
+#include "platform/Application.h"
 #include "shell/ProcessState.h"
 
 #include <algorithm>
@@ -79,6 +81,9 @@ void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector&, in
     case bridge::NM_WINDOW_MSGUNREG:
         HandleMessageUnregister(messageData);
         break;
+    case bridge::NM_VERSION_INFO:
+        HandleVersionInfo(messageData);
+        break;
     case bridge::NM_OPENDEVTOOLS:
         if (FWebBrowser) FWebBrowser->ShowDebugConsole();
         break;
@@ -97,6 +102,18 @@ void TCustomNativeForm::HandleWindowReady() {
     answer.add("FormID", json::Value::String(FFormID));
     answer.add("HTML", json::Value::String(FWebFormURL));
     FConnection->SendWebMessage(bridge::NM_WINDOW_READY, std::move(answer));
+}
+
+void TCustomNativeForm::HandleVersionInfo(const json::Value& messageData) {
+    TForm5& aboutBox = ProcessState().Form5;
+    std::string version;
+    if (bridge::GetText(&messageData, "BrowserVersion", version)) aboutBox.SetBrowserVersion(version);
+    if (bridge::GetText(&messageData, "TessalVersion", version)) aboutBox.SetTessalVersion(version);
+    aboutBox.SetCorvaneVersion(HostVersion);
+    // A modal box must not run inside the page's message callback.
+    platform::Application().PostToMainThread([alive = Token()] {
+        if (!alive.expired()) ProcessState().Form5.ShowModal();
+    });
 }
 
 }  // namespace corvane::shell

@@ -52,6 +52,7 @@ public:
 
 protected:
     void HandleWindowReady();
+    void HandleVersionInfo(const json::Value& messageData);
     void HandleWindowOps(int messageId, const json::Value& messageData);
     void HandleWindowUpdate(const json::Value& messageData);
     void HandleMessageRegister(const json::Value& messageData);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/AboutBoxes.h"
 #include "shell/Manifest.h"
 #include "shell/WebResourceArchive.h"
 
@@ -31,6 +32,9 @@ struct TProcessState {
     // The command line after the program name, and whether "-showDebug" was on it.
     std::vector<std::string> Arguments;
     bool ShowDebugSwitch = false;
+    // The two About boxes, reused for the life of the process.
+    TForm5 Form5;
+    TForm3 Form3;
 };
 
 // The one process-wide state, created on first use and released at process end.

@@ -6,7 +6,7 @@
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "shell/ContentTypes.h"
-#include "shell/WebResourceArchive.h"
+#include "shell/ResourceCache.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -87,21 +88,28 @@ std::string QueryParameter(const httplib::Request& request, std::string_view nam
     return {};
 }
 
-// Served through a content provider: the bytes are handed over without a
-// copy, and the HTTP layer never compresses such a body (compressing over
-// loopback only costs time).
-void SetBody(httplib::Response& response, std::string bytes, const std::string& contentType) {
+// Served through a content provider: the bytes are written from where they
+// lie, and the HTTP layer never compresses such a body (compressing over
+// loopback only costs time). `bytes` must stay until `release` runs with the
+// response's end, or for good when there is nothing to release.
+void SetBody(httplib::Response& response, std::string_view bytes, const std::string& contentType,
+             httplib::ContentProviderResourceReleaser release = nullptr) {
     if (bytes.empty()) {
         response.set_header("Content-Type", contentType);
         return;
     }
-    auto body = std::make_shared<const std::string>(std::move(bytes));
-    const std::size_t length = body->size();
     response.set_content_provider(
-        length, contentType,
-        [body = std::move(body)](std::size_t offset, std::size_t count, httplib::DataSink& sink) {
-            return sink.write(body->data() + offset, count);
-        });
+        bytes.size(), contentType,
+        [bytes](std::size_t offset, std::size_t count, httplib::DataSink& sink) {
+            return sink.write(bytes.data() + offset, count);
+        },
+        std::move(release));
+}
+
+// A body made for this response alone.
+void SetOwnBody(httplib::Response& response, std::string bytes, const std::string& contentType) {
+    auto body = std::make_shared<const std::string>(std::move(bytes));
+    SetBody(response, *body, contentType, [body](bool) {});
 }
 
 bool HasIpv6Loopback() {
@@ -119,8 +127,8 @@ bool HasIpv6Loopback() {
 // request threads of both listeners share it.
 class TRequestHandler {
 public:
-    TRequestHandler(std::shared_ptr<const std::string> payload, std::function<void()> onNotFound, int port)
-        : FPayload(std::move(payload)), FOnNotFound(std::move(onNotFound)) {
+    TRequestHandler(std::shared_ptr<const TResourceCache> cache, std::function<void()> onNotFound, int port)
+        : FCache(std::move(cache)), FOnNotFound(std::move(onNotFound)) {
         const std::string suffix = ":" + std::to_string(port);
         FHosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
         for (std::size_t i = 0; i < FHosts.size(); ++i) FOrigins[i] = "http://" + FHosts[i];
@@ -167,33 +175,21 @@ private:
             operation();
         } catch (const std::exception& error) {
             response.status = 500;
-            SetBody(response, error.what(), "text/plain; charset=utf-8");
+            SetOwnBody(response, error.what(), "text/plain; charset=utf-8");
         }
     }
 
+    // The cache outlives every response: the listeners that own this handler
+    // finish their requests before they go.
     void ServeArchiveFile(const httplib::Request& request, httplib::Response& response) const {
-        std::optional<std::string> bytes = ReadEntry(std::string_view(request.path).substr(1));
-        if (!bytes) {
+        const TResourceCache::TBody* body = FCache->Find(std::string_view(request.path).substr(1));
+        if (!body) {
             response.status = 404;
-            SetBody(response, std::string(kNotFoundPage), "text/html");
+            SetBody(response, kNotFoundPage, "text/html");
             if (FOnNotFound) FOnNotFound();
             return;
         }
-        const std::string_view extension = ExtensionOf(request.path);
-        std::string contentType(ContentTypeFor(extension));
-        if (IsTextExtension(extension)) {
-            *bytes = TextFileBody(std::move(*bytes));
-            contentType += "; charset=utf-8";
-        }
-        SetBody(response, std::move(*bytes), contentType);
-    }
-
-    // A private reader per request: readers are never shared between threads.
-    std::optional<std::string> ReadEntry(std::string_view name) const {
-        if (!FPayload) return std::nullopt;
-        const auto archive = TWebResourceArchive::Open(FPayload);
-        if (!archive) return std::nullopt;
-        return archive->Read(name);
+        SetBody(response, body->Bytes, body->ContentType);
     }
 
     static void ReadLocalFile(const httplib::Request& request, httplib::Response& response,
@@ -201,7 +197,7 @@ private:
         json::Value answer = json::Value::MakeObject();
         answer.add("GUID", json::Value::String(QueryParameter(request, "guid")));
         answer.add("Bytes", json::Value::String(bridge::EncodeBase64Lines(ReadWholeFile(path))));
-        SetBody(response, json::WriteAscii(answer), "application/json");
+        SetOwnBody(response, json::WriteAscii(answer), "application/json");
     }
 
     static void WriteLocalFile(const httplib::Request& request, const std::string& path) {
@@ -212,7 +208,7 @@ private:
         if (!bytes.empty()) WriteWholeFile(path, bytes);
     }
 
-    std::shared_ptr<const std::string> FPayload;
+    std::shared_ptr<const TResourceCache> FCache;
     std::function<void()> FOnNotFound;
     std::array<std::string, 3> FHosts;
     std::array<std::string, 3> FOrigins;
@@ -276,7 +272,8 @@ private:
     std::atomic<bool> FLoopEnded = false;
 };
 
-TResourceServer::TResourceServer(std::shared_ptr<const std::string> payload) : FPayload(std::move(payload)) {}
+TResourceServer::TResourceServer(std::shared_ptr<const std::string> payload)
+    : FCache(std::make_shared<const TResourceCache>(std::move(payload))) {}
 
 TResourceServer::~TResourceServer() { Stop(); }
 
@@ -286,7 +283,7 @@ void TResourceServer::Start(std::mt19937& generator) {
     std::uniform_int_distribution<int> draw(0, kPortCount - 1);
     for (int attempt = 0; attempt < kPortDraws; ++attempt) {
         const int port = kFirstPort + draw(generator);
-        const auto handler = std::make_shared<const TRequestHandler>(FPayload, OnNotFound, port);
+        const auto handler = std::make_shared<const TRequestHandler>(FCache, OnNotFound, port);
         std::vector<std::unique_ptr<TListener>> listeners;
         const auto listen = [&](const std::string& host) {
             return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(host, port);

@@ -8,11 +8,13 @@
 
 namespace corvane::shell {
 
+class TResourceCache;
+
 // The local HTTP server the web views load the application from. It listens on
 // 127.0.0.1 and, where the machine has it, ::1 at one random port, and serves
 // the archive entries of the payload plus the "localfile" read and write
-// routes. Request threads share nothing mutable: each archive request opens
-// its own archive reader on the immutable payload bytes.
+// routes. Request threads share nothing mutable but the answers of the
+// archive route, each written once on its entry's first request.
 class TResourceServer {
 public:
     // A null payload answers every archive request with the not-found page.
@@ -41,7 +43,7 @@ public:
 private:
     class TListener;
 
-    std::shared_ptr<const std::string> FPayload;
+    std::shared_ptr<const TResourceCache> FCache;
     std::vector<std::unique_ptr<TListener>> FListeners;
     int FPort = 0;
 };

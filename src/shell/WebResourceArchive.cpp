@@ -6,8 +6,6 @@ namespace corvane::shell {
 
 namespace {
 
-constexpr std::size_t ChunkSize = 1024 * 1024;
-
 struct TZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -72,23 +70,31 @@ std::optional<std::string> TWebResourceArchive::Read(std::string_view name) cons
     if (!index) {
         return std::nullopt;
     }
+    zip_stat_t stat;
+    if (zip_stat_index(FImpl->FZip.get(), *index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return std::nullopt;
+    }
     TZipFilePtr file(zip_fopen_index(FImpl->FZip.get(), *index, 0));
     if (!file) {
         return std::nullopt;
     }
-    std::string content;
-    std::string chunk(ChunkSize, '\0');
-    for (;;) {
-        // libzip checks the CRC at the end of the data and reports a mismatch here.
-        const zip_int64_t count = zip_fread(file.get(), chunk.data(), chunk.size());
-        if (count < 0) {
+    // Inflated straight into a buffer of the size the directory records.
+    std::string content(stat.size, '\0');
+    std::size_t filled = 0;
+    while (filled < content.size()) {
+        const zip_int64_t count = zip_fread(file.get(), content.data() + filled, content.size() - filled);
+        if (count <= 0) {
             return std::nullopt;
         }
-        if (count == 0) {
-            return content;
-        }
-        content.append(chunk.data(), static_cast<std::size_t>(count));
+        filled += static_cast<std::size_t>(count);
     }
+    // libzip checks the CRC and the size only when a read reaches the end of
+    // the data, so one more read must find that end and no further byte.
+    char past;
+    if (zip_fread(file.get(), &past, 1) != 0) {
+        return std::nullopt;
+    }
+    return content;
 }
 
 bool TWebResourceArchive::Contains(std::string_view name) const {

@@ -42,6 +42,7 @@ public:
     std::unique_ptr<platform::IWindow> CreateWindow() override;
     FakeOpener& Opener() override { return FOpener; }
     void ShowError(const std::string& title, const std::string& message) override;
+    void ShowAboutBox(const platform::TAboutBoxContent& content) override { AboutBoxes.push_back(content); }
 
     // Ticks every running timer once.
     void FireTimers();
@@ -52,6 +53,7 @@ public:
     const std::vector<FakeWindow*>& Windows() const { return FWindows; }
 
     std::vector<std::pair<std::string, std::string>> Errors;  // (title, message) of every ShowError
+    std::vector<platform::TAboutBoxContent> AboutBoxes;      // every About box shown
     // Plays the user while a window is shown modally (click a button, close it).
     std::function<void(FakeWindow&)> OnShowModal;
 

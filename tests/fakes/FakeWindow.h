@@ -41,6 +41,7 @@ public:
     void RemoveLoadingCover() override { FLoadingCover = false; }
     bool LoadingCoverShown() const override { return FLoadingCover; }
     void AddTopButton(const std::string& text, std::function<void()> onClick) override;
+    void SetMenuBar(const std::vector<platform::TMenuItem>& items) override { MenuBar = items; }
 
     // What was set, for the test to read.
     platform::TSize ClientSize;
@@ -52,6 +53,7 @@ public:
     bool ModalShown = false;
     bool Closed = false;
     std::vector<std::pair<std::string, std::function<void()>>> TopButtons;  // (text, click)
+    std::vector<platform::TMenuItem> MenuBar;
 
 private:
     friend class FakeApplication;

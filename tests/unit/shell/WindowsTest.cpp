@@ -224,6 +224,18 @@ TEST_F(WindowsTest, WindowUpdateAppliesToTheSenderAndTakesItsCoverAway) {
     EXPECT_EQ(Window(*main).WindowState, platform::TWindowState::Maximized);
 }
 
+TEST_F(WindowsTest, VersionInfoShowsTheFullAboutBoxKeepingEarlierTexts) {
+    Post(*main, 14, R"({"BrowserVersion":"WebKit 1","TessalVersion":"T 1"})");
+    Post(*main, 14, R"({"BrowserVersion":"WebKit 2"})");
+    const auto& boxes = platform.App().AboutBoxes;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Caption, "About");
+    EXPECT_EQ(boxes[1].Rows, (std::vector<std::pair<std::string, std::string>>{
+                                 {"Corvane version:", "1.0.0.0"},
+                                 {"Web framework version:", "T 1"},
+                                 {"Browser version:", "WebKit 2"}}));
+}
+
 struct TSettingsCase {
     const char* Name;
     const char* Settings;
