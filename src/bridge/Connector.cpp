@@ -24,6 +24,8 @@ TCorvaneConnector::TCorvaneConnector() : FBridgeObject(std::make_unique<TCorvane
 }
 
 TCorvaneConnector::~TCorvaneConnector() {
+    // Native resources first, in slot order, while the page can still hear of them.
+    for (auto& part : FParts) part.reset();
     if (auto* browser = Browser()) browser->RemoveBridge(BridgeName);
 }
 

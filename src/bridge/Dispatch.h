@@ -13,7 +13,11 @@ using TMessageHandler = void (*)(TCorvaneConnector& connector, int messageId, co
 // keys, tray, INI, registry, printing, shell, libraries); the rest go to the window.
 bool IsConnectorMessage(int messageId);
 
-// The handler registered for a connector number, or null while none is built.
+// Each service family registers its handlers once at start-up (and tests
+// register the families they exercise). Registering a number again replaces it.
+void RegisterHandler(int messageId, TMessageHandler handler);
+
+// The handler registered for a connector number, or null while none is.
 TMessageHandler FindHandler(int messageId);
 
 }  // namespace corvane::bridge

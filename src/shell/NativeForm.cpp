@@ -37,6 +37,7 @@ void TCustomNativeForm::SetUpPage(const std::string& url) {
             FWebBrowser->Reload();
         }
         FConnection = std::make_unique<bridge::TCorvaneConnector>();
+        FConnection->SetOwnerWindow(FWindow.get());
         FConnection->SetBrowser(FWebBrowser.get());
         FConnection->SetIsTypescript(scriptProject);
         FConnection->OnMessage = [this](bridge::TCorvaneConnector& sender, int messageId,
