@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakes/FakeApplication.h"
+#include "fakes/FakeDesktop.h"
 #include "fakes/FakeWebBrowser.h"
 
 #include <memory>
@@ -18,12 +19,17 @@ public:
     FakePlatform& operator=(const FakePlatform&) = delete;
 
     FakeApplication& App() { return *FApplication; }
+    FakeDialogs& Dialogs() { return *FDialogs; }
+    FakeDesktop& Desktop() { return *FDesktop; }
     FakeWebBrowserService& WebBrowserService() { return *FWebBrowserService; }
     // The web view made last.
     std::shared_ptr<FakeWebBrowser> LastWebBrowser() const { return FWebBrowserService->Last(); }
 
 private:
-    FakeApplication* FApplication;  // owned by the platform layer while installed
+    // Owned by the platform layer while installed.
+    FakeApplication* FApplication;
+    FakeDialogs* FDialogs;
+    FakeDesktop* FDesktop;
     std::shared_ptr<FakeWebBrowserService> FWebBrowserService;
 };
 
