@@ -3,7 +3,7 @@
 
 const { MessageID } = Corvane;
 const ANSWER_TIMEOUT_MS = 5000;
-const SAMPLE_TEXTS = ["Crème brûlée, naïve café", "表計算ソフト · 한국어 · 中文", "😀 🎉 𝄞 𠀋 (outside the basic plane)"];
+const SAMPLE_TEXTS = ["Crème brûlée, naïve café", "表計算ソフト · 한국어 · 中文", "😀 🎉 🚀 (outside the basic plane)"];
 
 const $ = (id) => document.getElementById(id);
 
@@ -45,28 +45,31 @@ async function showWindowIdentity() {
   setBadge("ready-state", "answered", "ok");
 }
 
-function median(sorted) {
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+function tripCount() {
+  const count = Number.parseInt($("trip-count").value, 10) || 1;
+  return Math.min(Math.max(count, 1), 10000);
 }
 
+// The page's clock ticks in whole milliseconds, coarser than one round trip:
+// the mean over many trips is what it measures well.
 async function runRoundTrips(count) {
   setBadge("trip-state", "running", "busy");
   const progress = $("trip-progress");
-  const times = [];
+  progress.style.width = "0";
+  let slowest = 0;
+  const start = performance.now();
   for (let i = 0; i < count; i++) {
-    const start = performance.now();
+    const tripStart = performance.now();
     await windowReady();
-    times.push(performance.now() - start);
+    slowest = Math.max(slowest, performance.now() - tripStart);
     progress.style.width = `${((i + 1) / count) * 100}%`;
   }
-  const total = times.reduce((sum, time) => sum + time, 0);
-  times.sort((a, b) => a - b);
+  const total = performance.now() - start;
   $("trip-mean").textContent = formatMs(total / count);
-  $("trip-median").textContent = formatMs(median(times));
-  $("trip-fastest").textContent = formatMs(times[0]);
-  $("trip-slowest").textContent = formatMs(times[times.length - 1]);
-  setBadge("trip-state", `${count} in ${formatMs(total)} ms`, "ok");
+  $("trip-rate").textContent = Math.round((count * 1000) / total).toLocaleString("en");
+  $("trip-total").textContent = Math.round(total).toLocaleString("en");
+  $("trip-slowest").textContent = Math.round(slowest).toLocaleString("en");
+  setBadge("trip-state", `${count} done`, "ok");
 }
 
 async function echo(text) {
@@ -131,7 +134,7 @@ function start() {
   $("quit").addEventListener("click", () => Corvane.send(MessageID.NM_APP_TERMINATE, {}));
   $("trip-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    const count = Math.min(Math.max(Number.parseInt($("trip-count").value, 10) || 1, 1), 10000);
+    const count = tripCount();
     task("trip-state", () => runRoundTrips(count));
   });
   $("echo-form").addEventListener("submit", (event) => {
@@ -141,6 +144,7 @@ function start() {
   });
 
   task("ready-state", showWindowIdentity);
+  task("trip-state", () => runRoundTrips(tripCount()));
   task("text-state", () => echoTexts(SAMPLE_TEXTS));
 }
 

@@ -21,9 +21,11 @@ TEST_F(TStartupTest, HostWithoutPayloadReportsTheMissingManifestAndFails) {
     PollUntil([&] { return !host.Running() || host.Stderr().find(expected) != std::string::npos; }, 30s);
     if (host.Running()) {
         // The error is shown in a dialog as well; answer it as a user would.
-        RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(host.Pid()), "windowfocus",
-                 "--sync", "key", "Return"},
-                WorkDir());
+        EXPECT_EQ(RunTool({"xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(host.Pid()),
+                           "--name", "^Corvane$", "windowfocus", "--sync", "key", "Return"},
+                          WorkDir()),
+                  0)
+            << "no error dialog to answer";
     }
     host.WaitForExit(30s);
     EXPECT_THAT(host.Stderr(), HasSubstr(expected));

@@ -100,6 +100,7 @@ bool TAppProcess::Reap(bool block) {
     }
     FRunning = false;
     if (WIFEXITED(status)) FExitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) FTermSignal = WTERMSIG(status);
     return true;
 }
 

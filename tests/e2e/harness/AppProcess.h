@@ -35,6 +35,8 @@ public:
     bool TimedOut() const { return FTimedOut; }
     // The status it passed to exit; nothing while it runs or when a signal ended it.
     std::optional<int> ExitStatus() const { return FExitStatus; }
+    // The signal that ended it, if one did.
+    std::optional<int> TermSignal() const { return FTermSignal; }
     std::string Stdout() const;
     std::string Stderr() const;
 
@@ -47,6 +49,7 @@ private:
     bool FRunning = false;
     bool FTimedOut = false;
     std::optional<int> FExitStatus;
+    std::optional<int> FTermSignal;
     std::filesystem::path FStdoutPath;
     std::filesystem::path FStderrPath;
 };

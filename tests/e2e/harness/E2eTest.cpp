@@ -93,8 +93,8 @@ std::string TAppRun::Describe() const {
         text += "stopped at its time limit";
     } else if (ExitStatus) {
         text += "exited with status " + std::to_string(*ExitStatus);
-    } else {
-        text += "ended by a signal";
+    } else if (TermSignal) {
+        text += "ended by signal " + std::to_string(*TermSignal);
     }
     text += Finished ? "; page finished" : "; page did not finish";
     text += "\nresults: " + (Results ? json::WriteAscii(*Results) : std::string("none"));
@@ -185,6 +185,7 @@ TAppRun TE2eTest::Collect(const TAppProcess& app) const {
     }
     run.TimedOut = app.TimedOut();
     run.ExitStatus = app.ExitStatus();
+    run.TermSignal = app.TermSignal();
     run.Stdout = app.Stdout();
     run.Stderr = app.Stderr();
     return run;

@@ -23,6 +23,7 @@ struct TAppRun {
     bool Finished = false;  // the page called reportDone()
     bool TimedOut = false;  // the application had to be stopped at its time limit
     std::optional<int> ExitStatus;  // nothing when a signal ended it
+    std::optional<int> TermSignal;  // the test's own stop ends it with SIGTERM
     std::string Stdout;
     std::string Stderr;
 
