@@ -20,8 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -90,8 +90,8 @@ std::string QueryParameter(const httplib::Request& request, std::string_view nam
 
 // Served through a content provider: the bytes are written from where they
 // lie, and the HTTP layer never compresses such a body (compressing over
-// loopback only costs time). `bytes` must stay until `release` runs with the
-// response's end, or for good when there is nothing to release.
+// loopback only costs time). `bytes` must outlive the response; `release`,
+// run when the response is gone, may hold what they live in.
 void SetBody(httplib::Response& response, std::string_view bytes, const std::string& contentType,
              httplib::ContentProviderResourceReleaser release = nullptr) {
     if (bytes.empty()) {
@@ -224,6 +224,15 @@ public:
                                                            httplib::Response& response) {
             (*handler)(request, response);
         };
+        // GETs, nearly every request, skip the HTTP layer's routing by regular
+        // expression: it costs more than the archive route itself, and ".*"
+        // does not match a path holding a line break.
+        FServer.set_pre_routing_handler([serve](const httplib::Request& request, httplib::Response& response) {
+            if (request.method != "GET") return httplib::Server::HandlerResponse::Unhandled;
+            serve(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        // HEAD requests reach the GET route.
         FServer.Get(".*", serve).Post(".*", serve).Put(".*", serve);
         FServer.Patch(".*", serve).Delete(".*", serve).Options(".*", serve);
         // The HTTP layer takes ownership of the queue it is handed.

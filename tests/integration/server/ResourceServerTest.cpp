@@ -12,11 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <random>
 #include <string>
 #include <thread>
@@ -108,8 +111,6 @@ protected:
 
     void TearDown() override { fs::remove_all(FTempDir); }
 
-    std::string Host() const { return "127.0.0.1:" + std::to_string(FServer.Port()); }
-
     httplib::Client Client(const std::string& host = "127.0.0.1") const {
         return httplib::Client(host, FServer.Port());
     }
@@ -133,6 +134,7 @@ TEST_F(ResourceServerTest, ArchiveFilesAndTheirContentTypes) {
         {"/favicon.ico", 200, "", ""},  // even though the archive holds one
         {"/", 404, "text/html", kNotFoundPage},
         {"/missing.js", 404, "text/html", kNotFoundPage},
+        {"/index.html%0A", 404, "text/html", kNotFoundPage},  // a line break is no way around the archive
         {"/Index.HTML", 200, "text/html; charset=utf-8", kIndex},
         {"/index.html?localfile=", 200, "text/html; charset=utf-8", kIndex},  // empty: archive route
         {"/style.css", 200, "text/css; charset=utf-8", "body{}"},
@@ -169,17 +171,14 @@ TEST_F(ResourceServerTest, EveryArchiveNotFoundCallsOnNotFound) {
 
 TEST_F(ResourceServerTest, OtherMethodsAndBodilessPostsAnswerEmpty) {
     auto client = Client();
-    const std::vector<httplib::Result> results = [&] {
-        std::vector<httplib::Result> r;
-        r.push_back(client.Post("/index.html", "x", "text/plain"));
-        r.push_back(client.Post("/missing", "x", "text/plain"));
-        r.push_back(client.Post(LocalFileQuery(FTempDir / "nothing.bin")));  // no body
-        r.push_back(client.Put("/index.html", "x", "text/plain"));
-        r.push_back(client.Delete("/index.html"));
-        r.push_back(client.Options("/index.html"));
-        r.push_back(client.Head("/missing"));
-        return r;
-    }();
+    std::vector<httplib::Result> results;
+    results.push_back(client.Post("/index.html", "x", "text/plain"));
+    results.push_back(client.Post("/missing", "x", "text/plain"));
+    results.push_back(client.Post(LocalFileQuery(FTempDir / "nothing.bin")));  // no body
+    results.push_back(client.Put("/index.html", "x", "text/plain"));
+    results.push_back(client.Delete("/index.html"));
+    results.push_back(client.Options("/index.html"));
+    results.push_back(client.Head("/missing"));
     for (std::size_t i = 0; i < results.size(); ++i) {
         ASSERT_TRUE(results[i]) << i;
         EXPECT_EQ(results[i]->status, 200) << i;
@@ -352,6 +351,90 @@ TEST_F(ResourceServerTest, ServesManyClientsAtOnce) {
     }
     for (auto& client : clients) client.join();
     EXPECT_EQ(good, kClients * kRequests);
+}
+
+// What a client saw of one answer.
+struct TAnswer {
+    int status = 0;  // 0: no answer
+    std::string contentType;
+    std::string body;
+};
+
+TAnswer Fetch(httplib::Client& client, const std::string& path) {
+    const auto result = client.Get(path);
+    if (!result) return {};
+    return {result->status, result->get_header_value("Content-Type"), result->body};
+}
+
+TEST(ResourceServerCacheTest, ConcurrentFirstRequestsGetIdenticalFullBodies) {
+    std::string script = "\xEF\xBB\xBF";
+    while (script.size() < 2 * 1024 * 1024) script += "const caf\xC3\xA9" + std::to_string(script.size()) + " = 1;\n";
+    std::string image;
+    std::mt19937 bytes(9);
+    while (image.size() < 1024 * 1024) image.push_back(static_cast<char>(bytes()));
+    TResourceServer server(std::make_shared<const std::string>(testing::BuildZip({{"app.js", script}, {"image.png", image}})));
+    std::mt19937 generator(5);
+    server.Start(generator);
+
+    // Every client asks at once, so that all of them wait on the one first read.
+    constexpr int kClients = 24;
+    std::vector<TAnswer> answers(kClients);
+    std::latch start(kClients);
+    std::vector<std::jthread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", server.Port());
+            start.arrive_and_wait();
+            answers[i] = Fetch(client, i % 2 ? "/App.JS" : "/image.png");
+        });
+    }
+    clients.clear();
+
+    for (int i = 0; i < kClients; ++i) {
+        const TAnswer& answer = answers[i];
+        EXPECT_EQ(answer.status, 200) << i;
+        if (i % 2) {
+            EXPECT_EQ(answer.contentType, "text/javascript; charset=utf-8") << i;
+            EXPECT_TRUE(answer.body == script.substr(3)) << i << ": " << answer.body.size() << " bytes";
+        } else {
+            EXPECT_EQ(answer.contentType, "image/png") << i;
+            EXPECT_TRUE(answer.body == image) << i << ": " << answer.body.size() << " bytes";
+        }
+    }
+}
+
+TEST(ResourceServerCacheTest, ServesEveryEntryOfALargeArchive) {
+    constexpr int kEntries = 300;
+    const std::vector<std::pair<std::string, std::string>> kinds{
+        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"}, {".png", "image/png"},
+        {".css", "text/css; charset=utf-8"},   {"", "application/octet-stream"},
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < kEntries; ++i) {
+        entries.emplace_back("dir" + std::to_string(i % 7) + "/File" + std::to_string(i) + kinds[i % kinds.size()].first,
+                             "entry " + std::to_string(i) + std::string(i * 13, 'x'));
+    }
+    std::atomic<int> notFound = 0;
+    TResourceServer server(std::make_shared<const std::string>(testing::BuildZip(entries)));
+    server.OnNotFound = [&] { ++notFound; };
+    std::mt19937 generator(6);
+    server.Start(generator);
+    httplib::Client client("127.0.0.1", server.Port());
+    client.set_keep_alive(true);
+
+    // Backwards, and every other name upper-cased: neither order nor case finds them.
+    for (int i = kEntries - 1; i >= 0; --i) {
+        std::string path = "/" + entries[i].first;
+        if (i % 2) std::ranges::transform(path, path.begin(), [](unsigned char c) { return std::toupper(c); });
+        const TAnswer answer = Fetch(client, path);
+        EXPECT_EQ(answer.status, 200) << path;
+        EXPECT_EQ(answer.contentType, kinds[i % kinds.size()].second) << path;
+        EXPECT_EQ(answer.body, entries[i].second) << path;
+    }
+    for (const std::string path : {"/dir0/File0.htm", "/dir1/File0.html", "/File0.html", "/dir0/", "/dir0"}) {
+        EXPECT_EQ(Fetch(client, path).status, 404) << path;
+    }
+    EXPECT_EQ(notFound, 5);
 }
 
 TEST(ResourceServerPortTest, TakenPortsAreDrawnAgain) {

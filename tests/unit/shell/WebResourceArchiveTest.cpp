@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace corvane::shell {
 namespace {
 
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WebResourceArchiveRead, InflatesLargeEntries) {
     std::string large;
-    for (int i = 0; large.size() < 3 * 1024 * 1024; ++i) {
+    for (std::uint64_t i = 0; large.size() < 3 * 1024 * 1024; ++i) {
         large += std::to_string(i * 7919 % 10007) + ";";
     }
     const auto archive = OpenZip(MakeZip({{"big.bin", large}}));
