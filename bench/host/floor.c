@@ -5,7 +5,9 @@
 // size the host sends to message 16.
 //
 // Usage: corvane-bench-floor DIR   (DIR holds index.html)
-// A posted message 1024 is decoded and printed to stdout as one line; 268 quits.
+// Message 268 quits. Like the host, the server writes a file for
+// POST /?localfile=PATH with the body {"Bytes":"<base64>"}, the bench page's
+// way of reporting.
 #include <libsoup/soup.h>
 #include <stdio.h>
 #include <string.h>
@@ -15,10 +17,9 @@ typedef struct {
     GtkWidget* window;
     WebKitWebView* view;
     char* answer;
-    // Base64 of a message's opening '{"MessageID":N,' is fixed, so the two
-    // numbers the floor acts on are told apart without decoding.
+    // Base64 of a message's opening '{"MessageID":268,"' is fixed, so the
+    // floor tells that message apart without decoding.
     char* quitPrefix;
-    char* reportPrefix;
     // Every answer is the same text, so the queue of scripts reduces to a
     // count; the head is being evaluated while the count is above zero.
     guint queued;
@@ -31,20 +32,44 @@ static const char* ContentType(const char* path) {
     return "application/octet-stream";
 }
 
-static void ServeFile(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
-                      gpointer root) {
-    (void)server;
-    (void)query;
+// Reads only the body the bench page sends; no general JSON parser is needed.
+static gboolean WriteLocalFile(SoupServerMessage* message, GHashTable* query) {
+    static const char key[] = "\"Bytes\":\"";
+    const char* path = query ? g_hash_table_lookup(query, "localfile") : NULL;
+    SoupMessageBody* body = soup_server_message_get_request_body(message);
+    g_autofree char* text = g_strndup(body->data, (gsize)body->length);
+    char* start = strstr(text, key);
+    char* end = start ? strchr(start + strlen(key), '"') : NULL;
+    if (!path || !end) return FALSE;
+    *end = '\0';
+    gsize length = 0;
+    g_autofree guchar* bytes = g_base64_decode(start + strlen(key), &length);
+    return g_file_set_contents(path, (const char*)bytes, (gssize)length, NULL);
+}
+
+static void ServeFile(SoupServerMessage* message, const char* root, const char* path) {
     char* bytes = NULL;
     gsize length = 0;
     g_autofree char* file = g_build_filename(root, path, NULL);
-    if (strcmp(soup_server_message_get_method(message), SOUP_METHOD_GET) != 0 || strstr(path, "..") ||
-        !g_file_get_contents(file, &bytes, &length, NULL)) {
+    if (strstr(path, "..") || !g_file_get_contents(file, &bytes, &length, NULL)) {
         soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, NULL);
         return;
     }
     soup_server_message_set_status(message, SOUP_STATUS_OK, NULL);
     soup_server_message_set_response(message, ContentType(path), SOUP_MEMORY_TAKE, bytes, length);
+}
+
+static void HandleRequest(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                          gpointer root) {
+    (void)server;
+    const char* method = soup_server_message_get_method(message);
+    if (strcmp(method, SOUP_METHOD_GET) == 0) {
+        ServeFile(message, root, path);
+    } else if (strcmp(method, SOUP_METHOD_POST) == 0 && WriteLocalFile(message, query)) {
+        soup_server_message_set_status(message, SOUP_STATUS_OK, NULL);
+    } else {
+        soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, NULL);
+    }
 }
 
 static void EvaluateAnswer(Floor* floor);
@@ -59,22 +84,12 @@ static void EvaluateAnswer(Floor* floor) {
     webkit_web_view_evaluate_javascript(floor->view, floor->answer, -1, NULL, NULL, NULL, AnswerEvaluated, floor);
 }
 
-static void PrintReport(const char* text) {
-    gsize length = 0;
-    g_autofree guchar* json = g_base64_decode(text, &length);
-    fwrite(json, 1, length, stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-}
-
 static void MessageReceived(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer data) {
     (void)manager;
     Floor* floor = data;
     g_autofree char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(message));
     if (g_str_has_prefix(text, floor->quitPrefix)) {
         gtk_widget_destroy(floor->window);
-    } else if (g_str_has_prefix(text, floor->reportPrefix)) {
-        PrintReport(text);
     } else if (floor->queued++ == 0) {
         EvaluateAnswer(floor);
     }
@@ -112,14 +127,13 @@ int main(int argc, char** argv) {
     }
 
     SoupServer* server = soup_server_new(NULL, NULL);
-    soup_server_add_handler(server, NULL, ServeFile, argv[1], NULL);
+    soup_server_add_handler(server, NULL, HandleRequest, argv[1], NULL);
     const guint port = ListenOnLoopback(server);
     if (port == 0) return 1;
 
     Floor floor = {0};
     floor.answer = AnswerScript();
     floor.quitPrefix = Base64Of("{\"MessageID\":268,\"");
-    floor.reportPrefix = Base64Of("{\"MessageID\":1024,");
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     g_signal_connect(manager, "script-message-received::ZylCorvane", G_CALLBACK(MessageReceived), &floor);
@@ -142,6 +156,5 @@ int main(int argc, char** argv) {
     g_object_unref(server);
     g_free(floor.answer);
     g_free(floor.quitPrefix);
-    g_free(floor.reportPrefix);
     return 0;
 }

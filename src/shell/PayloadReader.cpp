@@ -1,15 +1,17 @@
 #include "shell/PayloadReader.h"
 
 #include <cstdint>
-#include <fstream>
 #include <new>
-#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::shell {
 
 namespace {
 
-constexpr std::size_t ChunkSize = 1024 * 1024;
 constexpr std::size_t LengthSize = 8;
 
 // "ZYL_CORVANEWEBRES" as UTF-16LE; sizeof - 1 drops the literal's terminator.
@@ -51,23 +53,28 @@ std::optional<std::string> ExtractPayload(std::string_view fileImage) {
 }
 
 std::optional<std::string> ReadPayloadFromFile(const std::string& path) {
-    try {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            return std::nullopt;
-        }
-        std::string image;
-        std::vector<char> chunk(ChunkSize);
-        while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
-            image.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
-        }
-        if (file.bad()) {
-            return std::nullopt;
-        }
-        return ExtractPayload(image);
-    } catch (const std::bad_alloc&) {
+    // Mapping the file reads only the pages the search touches; the archive
+    // is then copied out, so nothing refers to the file afterwards.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
+    struct stat status {};
+    std::optional<std::string> payload;
+    if (fstat(fd, &status) == 0 && status.st_size > 0) {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        void* image = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (image != MAP_FAILED) {
+            try {
+                payload = ExtractPayload({static_cast<const char*>(image), size});
+            } catch (const std::bad_alloc&) {
+                payload.reset();
+            }
+            munmap(image, size);
+        }
+    }
+    close(fd);
+    return payload;
 }
 
 std::optional<std::string> ReadPayload() {

@@ -29,8 +29,7 @@ struct TProcessState {
         std::chrono::system_clock::now().time_since_epoch().count())};
     // The open host windows in the order they opened; not owned.
     std::vector<TCustomNativeForm*> Windows;
-    // The command line after the program name, and whether "-showDebug" was on it.
-    std::vector<std::string> Arguments;
+    // Whether "-showDebug" was on the command line.
     bool ShowDebugSwitch = false;
     // The two About boxes, reused for the life of the process.
     TForm5 Form5;

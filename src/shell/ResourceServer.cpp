@@ -8,17 +8,16 @@
 #include "shell/ContentTypes.h"
 #include "shell/ResourceCache.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,15 +34,9 @@ constexpr int kFirstPort = 1024;
 constexpr int kPortCount = 64512;
 constexpr int kPortDraws = 100;
 
-// Every keep-alive connection holds one thread of its listener's pool while it
-// lives, so the pool is sized well above the connections a web view (and a
-// benchmark client) keeps open, and a connection may serve many requests.
-constexpr std::size_t kRequestThreads = 32;
-constexpr std::size_t kRequestsPerConnection = 100000;
-// The HTTP layer's wait for a connection's next request does not notice that
-// the server stops, so stopping waits out idle connections for up to this
-// long. Reconnecting over loopback after an idle second costs next to nothing.
-constexpr time_t kKeepAliveIdleSeconds = 1;
+// Idle keep-alive connections and stalled clients are closed after this long.
+// Stopping does not wait for it: the daemon closes every connection at once.
+constexpr unsigned kConnectionTimeoutSeconds = 60;
 
 constexpr std::size_t kCopyChunk = 1 << 20;
 
@@ -51,6 +44,16 @@ struct TCloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using TFile = std::unique_ptr<std::FILE, TCloseFile>;
+
+struct TDestroyResponse {
+    void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
+};
+using TResponse = std::unique_ptr<MHD_Response, TDestroyResponse>;
+
+struct TStopDaemon {
+    void operator()(MHD_Daemon* daemon) const { MHD_stop_daemon(daemon); }
+};
+using TDaemon = std::unique_ptr<MHD_Daemon, TStopDaemon>;
 
 [[noreturn]] void ThrowFileError(std::string_view failure, const std::string& path) {
     throw std::runtime_error(std::string(failure) + " \"" + path + "\". " +
@@ -81,35 +84,62 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 // Empty when absent.
-std::string QueryParameter(const httplib::Request& request, std::string_view name) {
-    for (const auto& [key, value] : request.params) {
-        if (EqualsIgnoringAsciiCase(key, name)) return value;
-    }
-    return {};
-}
-
-// Served through a content provider: the bytes are written from where they
-// lie, and the HTTP layer never compresses such a body (compressing over
-// loopback only costs time). `bytes` must outlive the response; `release`,
-// run when the response is gone, may hold what they live in.
-void SetBody(httplib::Response& response, std::string_view bytes, const std::string& contentType,
-             httplib::ContentProviderResourceReleaser release = nullptr) {
-    if (bytes.empty()) {
-        response.set_header("Content-Type", contentType);
-        return;
-    }
-    response.set_content_provider(
-        bytes.size(), contentType,
-        [bytes](std::size_t offset, std::size_t count, httplib::DataSink& sink) {
-            return sink.write(bytes.data() + offset, count);
+std::string QueryParameter(MHD_Connection* connection, std::string_view name) {
+    struct TSearch {
+        std::string_view Name;
+        std::string Value;
+    } search{name, {}};
+    MHD_get_connection_values_n(
+        connection, MHD_GET_ARGUMENT_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+           std::size_t valueSize) {
+            auto& search = *static_cast<TSearch*>(cls);
+            if (!EqualsIgnoringAsciiCase(std::string_view(key, keySize), search.Name)) return MHD_YES;
+            if (value) search.Value.assign(value, valueSize);
+            return MHD_NO;
         },
-        std::move(release));
+        &search);
+    return search.Value;
 }
 
-// A body made for this response alone.
-void SetOwnBody(httplib::Response& response, std::string bytes, const std::string& contentType) {
-    auto body = std::make_shared<const std::string>(std::move(bytes));
-    SetBody(response, *body, contentType, [body](bool) {});
+// The HTTP layer hands the path on as a C string, where a decoded "%00" would
+// cut "/index.html%00.png" down to an entry that exists. Left as written, such
+// a path finds nothing, as it would with its NUL.
+std::size_t Unescape(void*, MHD_Connection*, char* text) {
+    return std::string_view(text).find("%00") == std::string_view::npos ? MHD_http_unescape(text) : std::strlen(text);
+}
+
+// Takes back a string handed to the HTTP layer as a raw pointer.
+void ReleaseString(void* text) { const std::unique_ptr<std::string> owned(static_cast<std::string*>(text)); }
+
+// `bytes` must outlive the response; the archive's bodies live as long as the
+// cache, which outlives the daemons.
+TResponse BorrowedBody(std::string_view bytes) {
+    return TResponse(MHD_create_response_from_buffer(bytes.size(), const_cast<char*>(bytes.data()),
+                                                     MHD_RESPMEM_PERSISTENT));
+}
+
+// A body made for this response alone, released with it.
+TResponse OwnBody(std::string bytes) {
+    auto body = std::make_unique<std::string>(std::move(bytes));
+    TResponse response(MHD_create_response_from_buffer_with_free_callback_cls(
+        body->size(), body->data(), &ReleaseString, body.get()));
+    if (response) body.release();
+    return response;
+}
+
+// A null `contentType` sends no Content-Type header.
+MHD_Result Send(MHD_Connection* connection, unsigned status, TResponse response,
+                const char* contentType = nullptr) {
+    if (!response) return MHD_NO;
+    if (contentType && MHD_add_response_header(response.get(), MHD_HTTP_HEADER_CONTENT_TYPE, contentType) != MHD_YES) {
+        return MHD_NO;
+    }
+    return MHD_queue_response(connection, status, response.get());
+}
+
+MHD_Result SendEmpty(MHD_Connection* connection, unsigned status = MHD_HTTP_OK) {
+    return Send(connection, status, BorrowedBody({}));
 }
 
 bool HasIpv6Loopback() {
@@ -124,7 +154,7 @@ bool HasIpv6Loopback() {
 }
 
 // Answers every request of one listening port. Immutable once built, so all
-// request threads of both listeners share it.
+// pool threads of both daemons share it.
 class TRequestHandler {
 public:
     TRequestHandler(std::shared_ptr<const TResourceCache> cache, std::function<void()> onNotFound, int port)
@@ -134,33 +164,63 @@ public:
         for (std::size_t i = 0; i < FHosts.size(); ++i) FOrigins[i] = "http://" + FHosts[i];
     }
 
-    void operator()(const httplib::Request& request, httplib::Response& response) const {
-        const std::string localFile = QueryParameter(request, "localfile");
-        if (request.method == "GET") {
-            if (request.path == "/favicon.ico") return;
-            if (localFile.empty()) {
-                ServeArchiveFile(request, response);
-            } else if (IsOwnPageRequest(request)) {
-                AnswerFileErrors(response, [&] { ReadLocalFile(request, response, localFile); });
-            } else {
-                response.status = 403;
+    // The daemons' access handler. The first call of a request, made once its
+    // headers are in, leaves a body buffer in `request`; the calls that follow
+    // fill it with a POST's body, and the last one, with no data, answers.
+    // (An answer queued before the request is read whole closes the
+    // connection after it.)
+    static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                             const char*, const char* uploadData, std::size_t* uploadSize, void** request) {
+        try {
+            if (!*request) {
+                *request = std::make_unique<std::string>().release();
+                return MHD_YES;
             }
-        } else if (request.method == "POST" && !localFile.empty() && !request.body.empty()) {
-            if (IsOwnPageRequest(request)) {
-                AnswerFileErrors(response, [&] { WriteLocalFile(request, localFile); });
-            } else {
-                response.status = 403;
+            auto& body = *static_cast<std::string*>(*request);
+            if (*uploadSize) {
+                if (std::string_view(method) == MHD_HTTP_METHOD_POST) body.append(uploadData, *uploadSize);
+                *uploadSize = 0;
+                return MHD_YES;
             }
+            return static_cast<const TRequestHandler*>(cls)->Answer(connection, method, url, body);
+        } catch (...) {
+            return MHD_NO;  // closes the connection
         }
     }
 
+    // Releases the body buffer once its request is over, answered or not.
+    static void Completed(void*, MHD_Connection*, void** request, MHD_RequestTerminationCode) {
+        ReleaseString(*request);
+    }
+
 private:
+    MHD_Result Answer(MHD_Connection* connection, std::string_view method, std::string_view path,
+                      std::string_view body) const {
+        const std::string localFile = QueryParameter(connection, "localfile");
+        if (method == MHD_HTTP_METHOD_GET) {
+            if (path == "/favicon.ico") return SendEmpty(connection);
+            if (localFile.empty()) return ServeArchiveFile(connection, path);
+            if (!IsOwnPageRequest(connection)) return SendEmpty(connection, MHD_HTTP_FORBIDDEN);
+            return AnswerFileErrors(connection, [&] { return ReadLocalFile(connection, localFile); });
+        }
+        if (method == MHD_HTTP_METHOD_POST && !localFile.empty() && !body.empty()) {
+            if (!IsOwnPageRequest(connection)) return SendEmpty(connection, MHD_HTTP_FORBIDDEN);
+            return AnswerFileErrors(connection, [&] {
+                WriteLocalFile(body, localFile);
+                return SendEmpty(connection);
+            });
+        }
+        return SendEmpty(connection);
+    }
+
     // The local file routes reach any file of the user, so only this
     // server's own pages may use them: a page of another site can make the
     // web view send requests to loopback, but not with this Host and Origin.
-    bool IsOwnPageRequest(const httplib::Request& request) const {
-        if (!IsOneOf(FHosts, request.get_header_value("Host"))) return false;
-        return !request.has_header("Origin") || IsOneOf(FOrigins, request.get_header_value("Origin"));
+    bool IsOwnPageRequest(MHD_Connection* connection) const {
+        const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+        if (!host || !IsOneOf(FHosts, host)) return false;
+        const char* origin = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ORIGIN);
+        return !origin || IsOneOf(FOrigins, origin);
     }
 
     static bool IsOneOf(const std::array<std::string, 3>& allowed, std::string_view value) {
@@ -170,40 +230,36 @@ private:
     }
 
     template <class Operation>
-    static void AnswerFileErrors(httplib::Response& response, Operation operation) {
+    static MHD_Result AnswerFileErrors(MHD_Connection* connection, Operation operation) {
         try {
-            operation();
+            return operation();
         } catch (const std::exception& error) {
-            response.status = 500;
-            SetOwnBody(response, error.what(), "text/plain; charset=utf-8");
+            return Send(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, OwnBody(error.what()),
+                        "text/plain; charset=utf-8");
         }
     }
 
-    // The cache outlives every response: the listeners that own this handler
-    // finish their requests before they go.
-    void ServeArchiveFile(const httplib::Request& request, httplib::Response& response) const {
-        const TResourceCache::TBody* body = FCache->Find(std::string_view(request.path).substr(1));
+    MHD_Result ServeArchiveFile(MHD_Connection* connection, std::string_view path) const {
+        const TResourceCache::TBody* body = FCache->Find(path.substr(1));
         if (!body) {
-            response.status = 404;
-            SetBody(response, kNotFoundPage, "text/html");
+            const MHD_Result queued = Send(connection, MHD_HTTP_NOT_FOUND, BorrowedBody(kNotFoundPage), "text/html");
             if (FOnNotFound) FOnNotFound();
-            return;
+            return queued;
         }
-        SetBody(response, body->Bytes, body->ContentType);
+        return Send(connection, MHD_HTTP_OK, BorrowedBody(body->Bytes), body->ContentType.c_str());
     }
 
-    static void ReadLocalFile(const httplib::Request& request, httplib::Response& response,
-                              const std::string& path) {
+    static MHD_Result ReadLocalFile(MHD_Connection* connection, const std::string& path) {
         json::Value answer = json::Value::MakeObject();
-        answer.add("GUID", json::Value::String(QueryParameter(request, "guid")));
+        answer.add("GUID", json::Value::String(QueryParameter(connection, "guid")));
         answer.add("Bytes", json::Value::String(bridge::EncodeBase64Lines(ReadWholeFile(path))));
-        SetOwnBody(response, json::WriteAscii(answer), "application/json");
+        return Send(connection, MHD_HTTP_OK, OwnBody(json::WriteAscii(answer)), "application/json");
     }
 
-    static void WriteLocalFile(const httplib::Request& request, const std::string& path) {
-        const std::optional<json::Value> body = json::Parse(request.body);
+    static void WriteLocalFile(std::string_view body, const std::string& path) {
+        const std::optional<json::Value> parsed = json::Parse(body);
         std::string text;
-        if (!body || !bridge::GetText(&*body, "Bytes", text)) return;
+        if (!parsed || !bridge::GetText(&*parsed, "Bytes", text)) return;
         const std::string bytes = bridge::DecodeBase64(text);
         if (!bytes.empty()) WriteWholeFile(path, bytes);
     }
@@ -216,69 +272,46 @@ private:
 
 }  // namespace
 
-// One listening socket with its accept loop on a thread of its own.
+// One daemon on one loopback address: a pool of threads, each running an
+// event loop over its share of the connections.
 class TResourceServer::TListener {
 public:
-    explicit TListener(std::shared_ptr<const TRequestHandler> handler) {
-        const auto serve = [handler = std::move(handler)](const httplib::Request& request,
-                                                           httplib::Response& response) {
-            (*handler)(request, response);
-        };
-        // GETs, nearly every request, skip the HTTP layer's routing by regular
-        // expression: it costs more than the archive route itself, and ".*"
-        // does not match a path holding a line break.
-        FServer.set_pre_routing_handler([serve](const httplib::Request& request, httplib::Response& response) {
-            if (request.method != "GET") return httplib::Server::HandlerResponse::Unhandled;
-            serve(request, response);
-            return httplib::Server::HandlerResponse::Handled;
-        });
-        // HEAD requests reach the GET route.
-        FServer.Get(".*", serve).Post(".*", serve).Put(".*", serve);
-        FServer.Patch(".*", serve).Delete(".*", serve).Options(".*", serve);
-        // The HTTP layer takes ownership of the queue it is handed.
-        FServer.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(kRequestThreads).release(); };
-        FServer.set_keep_alive_max_count(kRequestsPerConnection);
-        FServer.set_keep_alive_timeout(kKeepAliveIdleSeconds);
-        // Header and body leave in two writes; without this the body waits
-        // for the client's delayed acknowledgement.
-        FServer.set_tcp_nodelay(true);
-        // The default also sets SO_REUSEPORT, which would let a second
-        // process bind a port already in use instead of failing over to a
-        // new draw.
-        FServer.set_socket_options([this](socket_t socket) {
-            int on = 1;
-            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-            FSocket = socket;
-        });
-    }
-
-    ~TListener() {
-        FServer.stop();
-        if (FThread.joinable()) FThread.join();
-    }
+    explicit TListener(std::shared_ptr<const TRequestHandler> handler) : FHandler(std::move(handler)) {}
 
     // False when the address cannot be bound at that port. Otherwise returns
-    // once the accept loop runs, so that stopping always finds it running.
-    bool Listen(const std::string& host, int port) {
-        if (!FServer.bind_to_port(host, port)) return false;
-        // The HTTP layer listens with a backlog of 5: clients opening more
-        // connections at once than that would wait a second for a SYN retry.
-        ::listen(FSocket, SOMAXCONN);
-        FThread = std::thread([this] {
-            FServer.listen_after_bind();
-            FLoopEnded = true;
-        });
-        while (!FServer.is_running() && !FLoopEnded) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    // once the daemon accepts connections.
+    bool Listen(bool ipv6, int port) {
+        sockaddr_in ipv4Address{};
+        ipv4Address.sin_family = AF_INET;
+        ipv4Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ipv4Address.sin_port = htons(static_cast<uint16_t>(port));
+        sockaddr_in6 ipv6Address{};
+        ipv6Address.sin6_family = AF_INET6;
+        ipv6Address.sin6_addr = in6addr_loopback;
+        ipv6Address.sin6_port = ipv4Address.sin_port;
+        const auto* address = ipv6 ? reinterpret_cast<const sockaddr*>(&ipv6Address)
+                                   : reinterpret_cast<const sockaddr*>(&ipv4Address);
+        // Each pool thread runs its own event loop over its share of the
+        // connections, so one per core keeps every core busy without
+        // switching between threads.
+        const unsigned poolThreads = std::max(1u, std::thread::hardware_concurrency());
+        // The daemon sets SO_REUSEADDR but not SO_REUSEPORT (not asked for),
+        // so a port another socket holds fails the bind and the draw.
+        FDaemon.reset(MHD_start_daemon(
+            MHD_USE_EPOLL_INTERNAL_THREAD | (ipv6 ? MHD_USE_IPv6 : MHD_NO_FLAG), static_cast<uint16_t>(port), nullptr,
+            nullptr, &TRequestHandler::Access, const_cast<TRequestHandler*>(FHandler.get()),
+            MHD_OPTION_SOCK_ADDR, address,
+            MHD_OPTION_THREAD_POOL_SIZE, poolThreads,
+            MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds,
+            MHD_OPTION_NOTIFY_COMPLETED, &TRequestHandler::Completed, nullptr,
+            MHD_OPTION_UNESCAPE_CALLBACK, &Unescape, nullptr,
+            MHD_OPTION_END));
+        return FDaemon != nullptr;
     }
 
 private:
-    httplib::Server FServer;
-    socket_t FSocket = -1;
-    std::thread FThread;
-    std::atomic<bool> FLoopEnded = false;
+    std::shared_ptr<const TRequestHandler> FHandler;
+    TDaemon FDaemon;  // stopped before the handler goes
 };
 
 TResourceServer::TResourceServer(std::shared_ptr<const std::string> payload)
@@ -294,11 +327,11 @@ void TResourceServer::Start(std::mt19937& generator) {
         const int port = kFirstPort + draw(generator);
         const auto handler = std::make_shared<const TRequestHandler>(FCache, OnNotFound, port);
         std::vector<std::unique_ptr<TListener>> listeners;
-        const auto listen = [&](const std::string& host) {
-            return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(host, port);
+        const auto listen = [&](bool onIpv6) {
+            return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(onIpv6, port);
         };
         // A taken IPv6 port fails the draw like a taken IPv4 one.
-        if (!listen("127.0.0.1") || (ipv6 && !listen("::1"))) continue;
+        if (!listen(false) || (ipv6 && !listen(true))) continue;
         FListeners = std::move(listeners);
         FPort = port;
         return;

@@ -34,7 +34,8 @@ public:
     // number of failed draws.
     void Start(std::mt19937& generator);
 
-    // Stops listening and waits for the request threads. Safe when stopped.
+    // Stops listening, closes every connection, idle keep-alive ones too, and
+    // waits for the server's threads. Safe when stopped.
     void Stop();
 
     // The port listened on; 0 before the first Start.

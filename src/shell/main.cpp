@@ -1,6 +1,11 @@
 #include "bridge/SameText.h"
 #include "platform/Application.h"
+#include "platform/FileWatcher.h"
 #include "platform/gtk/GtkApplication.h"
+#include "platform/gtk/GtkDesktop.h"
+#include "platform/gtk/GtkDialogs.h"
+#include "services/files/CommandLine.h"
+#include "services/files/FileServices.h"
 #include "shell/MainForm.h"
 #include "shell/ProcessState.h"
 #include "webview/gtk/GtkWebBrowserService.h"
@@ -21,11 +26,10 @@ void ReportStartupError(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    services::SetCommandLine({argv, argv + argc});
     shell::TProcessState& state = shell::ProcessState();
-    for (int i = 1; i < argc; ++i) {
-        state.Arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
         if (bridge::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
-    }
 
     auto application = platform::gtk::CreateGtkApplication(argc, argv);
     if (!application) {
@@ -33,7 +37,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::SetApplication(std::move(application));
+    platform::SetDialogs(platform::gtk::CreateGtkDialogs());
+    platform::SetDesktop(platform::gtk::CreateGtkDesktop());
+    platform::SetFileWatcherFactory(platform::CreateGioFileWatcher);
     webview::RegisterGtkWebBrowserService();
+    services::RegisterFileServices();
 
     int status = 0;
     try {
@@ -46,6 +54,9 @@ int main(int argc, char** argv) {
     }
 
     webview::UnregisterGtkWebBrowserService();
+    platform::SetFileWatcherFactory(nullptr);
+    platform::SetDesktop(nullptr);
+    platform::SetDialogs(nullptr);
     platform::SetApplication(nullptr);
     return status;
 }

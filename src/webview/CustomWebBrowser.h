@@ -48,6 +48,8 @@ public:
     virtual bool GetEnableShowDebugConsole() const = 0;
     virtual void SetEnableAcceleratorKeys(bool value) = 0;
     virtual bool GetEnableAcceleratorKeys() const = 0;
+    // A disabled view takes no mouse clicks.
+    virtual void SetEnabled(bool value) = 0;
 
     virtual void Navigate(const std::string& url) = 0;
     virtual void Navigate() = 0;  // the current URL

@@ -144,6 +144,11 @@ bool TZylWynCustomWebBrowser::GetEnableAcceleratorKeys() const {
     return FWebBrowser ? FWebBrowser->GetEnableAcceleratorKeys() : FEnableAcceleratorKeys;
 }
 
+void TZylWynCustomWebBrowser::SetEnabled(bool value) {
+    FEnabled = value;
+    if (FWebBrowser) FWebBrowser->SetEnabled(value);
+}
+
 // One evaluation is in flight at a time; its completion notice starts the next,
 // so messages reach the page in the order they were queued.
 void TZylWynCustomWebBrowser::ExecuteJavaScript(const std::string& script,

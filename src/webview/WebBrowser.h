@@ -78,6 +78,9 @@ public:
     bool GetEnableShowDebugConsole() const;
     void SetEnableAcceleratorKeys(bool value);
     bool GetEnableAcceleratorKeys() const;
+    // A disabled component lets clicks on the page go by.
+    void SetEnabled(bool value);
+    bool Enabled() const { return FEnabled; }
 
     void ExecuteJavaScript(const std::string& script,
                            TZylWynWebBrowserJavaScriptCompleteEvent completeEvent = {},
@@ -138,6 +141,7 @@ private:
     bool FEnableShowDebugConsole = true;
     bool FEnableAcceleratorKeys = true;
     bool FEnableContextMenu = true;
+    bool FEnabled = true;
     platform::IWindow* FParent = nullptr;
     platform::TLifetime FLifetime;  // last: expires first
 };

@@ -31,6 +31,7 @@ public:
     bool GetEnableShowDebugConsole() const override { return FEnableShowDebugConsole; }
     void SetEnableAcceleratorKeys(bool value) override { FEnableAcceleratorKeys = value; }
     bool GetEnableAcceleratorKeys() const override { return FEnableAcceleratorKeys; }
+    void SetEnabled(bool value) override { Enabled = value; }
 
     void Navigate(const std::string& url) override { Navigations.push_back(url); }
     void Navigate() override { Navigations.push_back(FURL); }
@@ -78,6 +79,7 @@ public:
     std::vector<std::string> Calls;          // the other operations, by name
     std::string CustomBridge;
     webview::IZylWynCustomWebBrowserBridge* CustomBridgeObject = nullptr;
+    bool Enabled = true;  // as last set
 
 private:
     struct TEvaluation {

@@ -1,11 +1,11 @@
 // Runs the one benchmark that bench-config.js (written by bench/host/run for
-// each run) names, and reports its result: into a file through the host's
-// local file route when the configuration names one, otherwise as message
-// NM_USER, which the floor program prints.
+// each run) names, and reports its result into the file the configuration
+// names, through the host's local file route (the floor program serves the
+// same route).
 (function () {
   "use strict";
 
-  const { NM_WINDOW_READY, NM_APP_TERMINATE, NM_USER } = Corvane.MessageID;
+  const { NM_WINDOW_READY, NM_APP_TERMINATE } = Corvane.MessageID;
   const config = globalThis.BenchConfig;
 
   function base64OfText(text) {
@@ -15,10 +15,6 @@
 
   async function report(result) {
     const data = Object.assign({ Mode: config.Mode }, result);
-    if (!config.Report) {
-      Corvane.send(NM_USER, data);
-      return;
-    }
     const answer = await fetch("/?localfile=" + encodeURIComponent(config.Report), {
       method: "POST",
       body: JSON.stringify({ Bytes: base64OfText(JSON.stringify(data)) }),

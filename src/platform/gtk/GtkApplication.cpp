@@ -1,9 +1,11 @@
 #include "platform/gtk/GtkApplication.h"
 
+#include "platform/gtk/AboutBox.h"
 #include "platform/gtk/Callbacks.h"
 #include "platform/gtk/GtkWindow.h"
 #include "platform/gtk/Handles.h"
 #include "platform/gtk/MainLoop.h"
+#include "platform/gtk/ModalDialog.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -25,8 +27,6 @@ gboolean RunTick(gpointer action) {
     CallGuarded("timer", *static_cast<TAction*>(action));
     return G_SOURCE_CONTINUE;
 }
-
-void QuitLoop(GtkDialog*, gint, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
 
 class TGioOpener final : public IOpener {
 public:
@@ -83,15 +83,13 @@ public:
     IOpener& Opener() override { return FOpener; }
 
     void ShowError(const std::string& title, const std::string& message) override {
-        const TMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
-        // Declared after the loop: the dialog goes first, so no response reaches a freed loop.
         const TWidgetPtr<GtkWidget> dialog(RefSink(gtk_message_dialog_new(
             nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str())));
         gtk_window_set_title(GTK_WINDOW(dialog.get()), title.c_str());
-        g_signal_connect(dialog.get(), "response", G_CALLBACK(QuitLoop), loop.get());
-        gtk_window_present(GTK_WINDOW(dialog.get()));
-        RunNestedLoop(loop.get());
+        RunModalDialog(GTK_DIALOG(dialog.get()));
     }
+
+    void ShowAboutBox(const TAboutBoxContent& content) override { gtk::ShowAboutBox(content); }
 
 private:
     bool FTerminated = false;

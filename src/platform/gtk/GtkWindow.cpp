@@ -2,6 +2,7 @@
 
 #include "platform/gtk/Callbacks.h"
 #include "platform/gtk/MainLoop.h"
+#include "platform/gtk/Menus.h"
 
 #include <algorithm>
 #include <utility>
@@ -95,9 +96,11 @@ void TGtkWindow::SetClientSize(TSize size) {
     Resize({size.Width, size.Height + above});
 }
 
+// A window the user cannot resize keeps its default size; GTK ignores a plain resize there.
 void TGtkWindow::Resize(TSize size) {
     size = {std::max(size.Width, 1), std::max(size.Height, 1)};
     FRequestedSize = size;
+    gtk_window_set_default_size(NativeWindow(), size.Width, size.Height);
     gtk_window_resize(NativeWindow(), size.Width, size.Height);
 }
 
@@ -166,6 +169,22 @@ void TGtkWindow::RemoveLoadingCover() {
     if (!FLoadingCover) return;
     if (GdkWindow* window = gtk_widget_get_window(FLoadingCover)) gdk_window_set_cursor(window, nullptr);
     gtk_widget_destroy(std::exchange(FLoadingCover, nullptr));
+}
+
+void TGtkWindow::SetMenuBar(const std::vector<TMenuItem>& items) {
+    if (FMenuBar) gtk_widget_destroy(std::exchange(FMenuBar, nullptr));
+    if (FMenuShortCuts) gtk_window_remove_accel_group(NativeWindow(), FMenuShortCuts.get());
+    FMenuShortCuts.reset();
+    if (items.empty()) return;
+
+    // F10 would open the menu bar instead of reaching the page.
+    g_object_set(gtk_widget_get_settings(FWindow.get()), "gtk-menu-bar-accel", "", nullptr);
+    FMenuShortCuts.reset(gtk_accel_group_new());
+    gtk_window_add_accel_group(NativeWindow(), FMenuShortCuts.get());
+    FMenuBar = gtk_menu_bar_new();
+    AppendMenuItems(GTK_MENU_SHELL(FMenuBar), items, FMenuShortCuts.get());
+    gtk_box_pack_start(FTopArea, FMenuBar, FALSE, FALSE, 0);
+    gtk_widget_show(FMenuBar);
 }
 
 void TGtkWindow::AddTopButton(const std::string& text, std::function<void()> onClick) {

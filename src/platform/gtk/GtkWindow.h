@@ -10,7 +10,7 @@
 
 namespace corvane::platform::gtk {
 
-// A GtkWindow laid out as: a top area (the menu bar's slot), the top buttons,
+// A GtkWindow laid out as: a top area (the menu bar), the top buttons,
 // and an overlay filling the rest whose main child is the web view and whose
 // overlay child is the loading cover.
 //
@@ -49,10 +49,11 @@ public:
     void RemoveLoadingCover() override;
     bool LoadingCoverShown() const override { return FLoadingCover != nullptr; }
 
+    void SetMenuBar(const std::vector<TMenuItem>& items) override;
     void AddTopButton(const std::string& text, std::function<void()> onClick) override;
 
     GtkWindow* NativeWindow() const { return GTK_WINDOW(FWindow.get()); }
-    // The empty slot above the client area, for a menu bar.
+    // The slot above the client area that holds the menu bar.
     GtkBox* TopArea() const { return FTopArea; }
     // Makes `content` the client area's main child (null: none). The window
     // does not own it: on replacement and at destruction it is only taken out.
@@ -78,6 +79,8 @@ private:
     GtkBox* FTopButtons;
     GtkOverlay* FOverlay;
     GtkWidget* FLoadingCover = nullptr;    // owned by FOverlay while shown
+    GtkWidget* FMenuBar = nullptr;         // owned by FTopArea while there
+    TGObjectPtr<GtkAccelGroup> FMenuShortCuts;  // the menu bar's, added to FWindow
     std::optional<TSize> FRequestedSize;   // asked for, not yet confirmed by the window system
     TSize FReportedSize;                   // as last reported by the window system
     unsigned FBorderIcons = biSystemMenu | biMinimize | biMaximize;

@@ -87,6 +87,7 @@ TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component)
       FWebBrowser(NewWebView(FContentManager.get())) {
     RegisterMessageHandler(UrlNoticeHandler);
     ConnectDelegates();
+    ConnectKeys();
 }
 
 TZylWynGtkWebBrowser::~TZylWynGtkWebBrowser() { DeInitialize(); }
@@ -104,12 +105,14 @@ void TZylWynGtkWebBrowser::Initialize() {
     if (!FWebBrowser || !control) return;
     if (auto* window = dynamic_cast<platform::gtk::TGtkWindow*>(control->Parent())) {
         window->SetContent(GTK_WIDGET(FWebBrowser.get()));
+        gtk_widget_grab_focus(GTK_WIDGET(FWebBrowser.get()));  // the page has the keyboard once shown
     }
 }
 
 void TZylWynGtkWebBrowser::DeInitialize() {
     if (!FWebBrowser) return;
     g_signal_handlers_disconnect_by_data(FWebBrowser.get(), this);
+    ForgetToplevel();
     while (!FMessageHandlers.empty()) UnregisterMessageHandler(FMessageHandlers.begin()->first);
     std::erase(LiveViews(), FWebBrowser.get());
     GtkWidget* view = GTK_WIDGET(FWebBrowser.get());

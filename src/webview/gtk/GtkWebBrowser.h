@@ -35,6 +35,7 @@ public:
     bool GetEnableShowDebugConsole() const override;
     void SetEnableAcceleratorKeys(bool) override {}
     bool GetEnableAcceleratorKeys() const override { return false; }
+    void SetEnabled(bool value) override;
 
     void Navigate(const std::string& url) override;
     void Navigate() override { Navigate(FURL); }
@@ -67,6 +68,7 @@ public:
 private:
     struct TMessageRoute;  // the signal side of a registered handler name
     struct TDelegates;     // WebKit's navigation and UI signals
+    struct TKeys;          // the editing keys, taken on the toplevel
 
     // The component, or null once it is gone.
     TZylWynCustomWebBrowser* WebControl() const;
@@ -83,6 +85,11 @@ private:
     void LoadFailed(const char* failingUri, const GError* error);
     void SnapshotTaken(cairo_surface_t* image);
 
+    // Keyboard (GtkWebBrowserKeys.cpp): follows the toplevel the view is in.
+    void ConnectKeys();
+    void FollowToplevel();
+    void ForgetToplevel();
+
     TZylWynCustomWebBrowser* FWebControl;
     platform::TLifetime::TToken FWebControlAlive;
     std::string FSaveURL;
@@ -94,6 +101,7 @@ private:
     platform::gtk::TGObjectPtr<WebKitUserContentManager> FContentManager;
     platform::gtk::TWidgetPtr<WebKitWebView> FWebBrowser;
     std::map<std::string, gulong> FMessageHandlers;  // registered name -> its signal handler
+    GtkWidget* FToplevel = nullptr;  // whose keys are looked at first; a weak pointer
     platform::TLifetime FLifetime;
 };
 

@@ -2,15 +2,40 @@
 #include "webview/gtk/GtkWebBrowser.h"
 
 #include "platform/gtk/Callbacks.h"
+#include "platform/gtk/Handles.h"
+#include "platform/gtk/ModalDialog.h"
 #include "webview/WebBrowser.h"
 #include "webview/gtk/PngSnapshot.h"
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
 namespace corvane::webview {
 
 using platform::gtk::CallGuarded;
+
+namespace {
+
+// Buttons answer 1000, 1001, ... in the order given.
+constexpr gint FirstButton = 1000;
+
+// A modal message dialog over the view's window with `message` as its only
+// text; the response of the button chosen, or none when it was dismissed.
+gint RunScriptAlert(WebKitWebView* view, const char* message, std::initializer_list<const char*> buttons) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWindow* parent = gtk_widget_is_toplevel(toplevel) && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    const platform::gtk::TWidgetPtr<GtkWidget> alert(platform::gtk::RefSink(
+        gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", "")));
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert.get()), "%s", message);
+    gint response = FirstButton;
+    for (const char* button : buttons) gtk_dialog_add_button(GTK_DIALOG(alert.get()), button, response++);
+    gtk_dialog_set_default_response(GTK_DIALOG(alert.get()), FirstButton);
+    return platform::gtk::RunModalDialog(GTK_DIALOG(alert.get()));
+}
+
+}  // namespace
 
 struct TZylWynGtkWebBrowser::TDelegates {
     // Every navigation, of the page or of a frame in it and also one that asks
@@ -44,6 +69,26 @@ struct TZylWynGtkWebBrowser::TDelegates {
         return TRUE;
     }
 
+    // Alert and confirm run modally and always complete; a prompt is answered
+    // at once with no text, so the page gets null and sees no dialog. Leaving
+    // the page is WebKit's to ask.
+    static gboolean ScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+        const char* message = webkit_script_dialog_get_message(dialog);
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+            case WEBKIT_SCRIPT_DIALOG_ALERT:
+                RunScriptAlert(view, message, {"OK"});
+                return TRUE;
+            case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+                webkit_script_dialog_confirm_set_confirmed(
+                    dialog, RunScriptAlert(view, message, {"OK", "Cancel"}) == FirstButton);
+                return TRUE;
+            case WEBKIT_SCRIPT_DIALOG_PROMPT:
+                return TRUE;
+            default:
+                return FALSE;
+        }
+    }
+
     // No new windows.
     static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -75,6 +120,7 @@ void TZylWynGtkWebBrowser::ConnectDelegates() {
     g_signal_connect(view, "load-failed", G_CALLBACK(TDelegates::LoadFailed), this);
     g_signal_connect(view, "create", G_CALLBACK(TDelegates::Create), this);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(TDelegates::RunFileChooser), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(TDelegates::ScriptDialog), this);
 }
 
 bool TZylWynGtkWebBrowser::DecideNavigation(WebKitNavigationPolicyDecision* decision) {

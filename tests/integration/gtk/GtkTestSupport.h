@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -10,5 +14,24 @@ bool StartGtkApplication();
 // Runs the main loop until `done` holds. The bound only keeps a broken build
 // from hanging the run; it measures nothing.
 bool SpinUntil(const std::function<bool()>& done);
+
+// Calls `step` on later turns of the main loop, also inside modal loops, until
+// it returns true. Past the same bound the application is ended instead, which
+// ends every modal loop, so a test waiting on one fails rather than hangs.
+void RepeatUntil(std::function<bool()> step);
+
+// The visible toplevel window that `match` accepts, or null.
+GtkWindow* FindToplevel(const std::function<bool(GtkWindow*)>& match);
+
+// The texts of all labels inside `root`, in widget order.
+std::vector<std::string> LabelTexts(GtkWidget* root);
+
+// Delivers a key press and release to `window` as a keyboard would, and
+// returns once the window has handled the press.
+void PressKey(GtkWindow* window, guint keyval, GdkModifierType modifiers = GdkModifierType{});
+
+// Delivers a click of the first button at (x, y) of `widget`. Returns at
+// once; a later PressKey comes after it.
+void Click(GtkWidget* widget, int x, int y);
 
 }  // namespace corvane::test

@@ -1,9 +1,9 @@
 #include "integration/gtk/GtkTestSupport.h"
+#include "integration/gtk/WebViewFixture.h"
 
 #include "platform/Application.h"
 #include "platform/gtk/GtkWindow.h"
 #include "webview/WebBrowser.h"
-#include "webview/gtk/GtkWebBrowserService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using platform::Application;
-using webview::TZylWynCustomWebBrowserBeforeNavigateParams;
 using webview::TZylWynCustomWebBrowserNavigateCompleteParams;
 
 class TRecordingBridge final : public webview::IZylWynCustomWebBrowserBridge {
@@ -68,55 +67,7 @@ int WebProcessCount() {
     return count;
 }
 
-class GtkWebBrowserTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { webview::RegisterGtkWebBrowserService(); }
-    static void TearDownTestSuite() { webview::UnregisterGtkWebBrowserService(); }
-
-    void SetUp() override {
-        if (!StartGtkApplication()) GTEST_SKIP() << "needs a display (DISPLAY is not set)";
-        FWindow = Application().CreateWindow();
-        FBrowser = std::make_unique<webview::TZylWynWebBrowser>();
-        FBrowser->OnBeforeNavigate = [this](TZylWynCustomWebBrowserBeforeNavigateParams& params) {
-            FRequested.push_back(params.URL);
-            params.Cancel = params.URL.find("blocked") != std::string::npos;
-        };
-        FBrowser->OnNavigateComplete = [this](const TZylWynCustomWebBrowserNavigateCompleteParams& params) {
-            FCompleted.push_back(params);
-        };
-        FBrowser->SetParent(FWindow.get());
-        FWindow->Show();
-        LoadPage("<p>page</p>");
-    }
-
-    void LoadPage(const std::string& html) {
-        const auto before = FCompleted.size();
-        FBrowser->LoadHTML(html);
-        ASSERT_TRUE(SpinUntil([&] { return FCompleted.size() > before; }));
-    }
-
-    // Runs the scripts through the component's queue; their results in order.
-    std::vector<std::string> EvaluateAll(const std::vector<std::string>& scripts) {
-        auto results = std::make_shared<std::vector<std::string>>();
-        for (const auto& script : scripts) {
-            FBrowser->ExecuteJavaScript(script, [results](const std::string& result) { results->push_back(result); });
-        }
-        SpinUntil([&] { return results->size() == scripts.size(); });
-        return *results;
-    }
-
-    std::string Evaluate(const std::string& script) {
-        const auto results = EvaluateAll({script});
-        return results.empty() ? "(no result)" : results.front();
-    }
-
-    bool Requested(const std::string& url) const { return std::ranges::find(FRequested, url) != FRequested.end(); }
-
-    std::unique_ptr<platform::IWindow> FWindow;
-    std::unique_ptr<webview::TZylWynWebBrowser> FBrowser;  // goes before its window
-    std::vector<std::string> FRequested;
-    std::vector<TZylWynCustomWebBrowserNavigateCompleteParams> FCompleted;
-};
+class GtkWebBrowserTest : public WebViewFixture {};
 
 TEST_F(GtkWebBrowserTest, EvaluationResultsAreTextAndFailuresDoNotStallTheQueue) {
     struct TCase {

@@ -135,6 +135,7 @@ TEST_F(ResourceServerTest, ArchiveFilesAndTheirContentTypes) {
         {"/", 404, "text/html", kNotFoundPage},
         {"/missing.js", 404, "text/html", kNotFoundPage},
         {"/index.html%0A", 404, "text/html", kNotFoundPage},  // a line break is no way around the archive
+        {"/index.html%00.png", 404, "text/html", kNotFoundPage},  // nor is a NUL
         {"/Index.HTML", 200, "text/html; charset=utf-8", kIndex},
         {"/index.html?localfile=", 200, "text/html; charset=utf-8", kIndex},  // empty: archive route
         {"/style.css", 200, "text/css; charset=utf-8", "body{}"},
@@ -493,6 +494,33 @@ TEST(ResourceServerPortTest, StartAgainMovesToANewPortAndStopCloses) {
     httplib::Client stopped("127.0.0.1", secondPort);
     EXPECT_FALSE(stopped.Get("/index.html"));
     server.Stop();  // stopping twice is harmless
+}
+
+TEST(ResourceServerPortTest, StopClosesIdleKeepAliveConnections) {
+    TResourceServer server(TestPayload());
+    std::mt19937 generator(13);
+    server.Start(generator);
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(client, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char buffer[4096];
+    while (answer.find(kIndex) == std::string::npos) {
+        const ssize_t received = ::recv(client, buffer, sizeof buffer, 0);
+        ASSERT_GT(received, 0) << answer;
+        answer.append(buffer, static_cast<std::size_t>(received));
+    }
+    EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;
+
+    // The connection now waits for its next request; stopping must not.
+    server.Stop();
+    EXPECT_LE(::recv(client, buffer, sizeof buffer, 0), 0);
+    ::close(client);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "integration/gtk/WebViewFixture.h"
+
+#include "integration/gtk/GtkTestSupport.h"
+#include "platform/Application.h"
+#include "webview/gtk/GtkWebBrowserService.h"
+
+#include <algorithm>
+
+namespace corvane::test {
+
+void WebViewFixture::SetUpTestSuite() { webview::RegisterGtkWebBrowserService(); }
+
+void WebViewFixture::TearDownTestSuite() { webview::UnregisterGtkWebBrowserService(); }
+
+void WebViewFixture::SetUp() {
+    if (!StartGtkApplication()) GTEST_SKIP() << "needs a display (DISPLAY is not set)";
+    FWindow = platform::Application().CreateWindow();
+    FBrowser = std::make_unique<webview::TZylWynWebBrowser>();
+    FBrowser->OnBeforeNavigate = [this](webview::TZylWynCustomWebBrowserBeforeNavigateParams& params) {
+        FRequested.push_back(params.URL);
+        params.Cancel = params.URL.find("blocked") != std::string::npos;
+    };
+    FBrowser->OnNavigateComplete = [this](const webview::TZylWynCustomWebBrowserNavigateCompleteParams& params) {
+        FCompleted.push_back(params);
+    };
+    FBrowser->SetParent(FWindow.get());
+    FWindow->Show();
+    LoadPage("<p>page</p>");
+}
+
+void WebViewFixture::LoadPage(const std::string& html) {
+    const auto before = FCompleted.size();
+    FBrowser->LoadHTML(html);
+    ASSERT_TRUE(SpinUntil([&] { return FCompleted.size() > before; }));
+}
+
+std::vector<std::string> WebViewFixture::EvaluateAll(const std::vector<std::string>& scripts) {
+    auto results = std::make_shared<std::vector<std::string>>();
+    for (const auto& script : scripts) {
+        FBrowser->ExecuteJavaScript(script, [results](const std::string& result) { results->push_back(result); });
+    }
+    SpinUntil([&] { return results->size() == scripts.size(); });
+    return *results;
+}
+
+std::string WebViewFixture::Evaluate(const std::string& script) {
+    const auto results = EvaluateAll({script});
+    return results.empty() ? "(no result)" : results.front();
+}
+
+bool WebViewFixture::Requested(const std::string& url) const {
+    return std::ranges::find(FRequested, url) != FRequested.end();
+}
+
+}  // namespace corvane::test

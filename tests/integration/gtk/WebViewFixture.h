@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Window.h"
+#include "webview/WebBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane::test {
+
+// A shown window with a web view component on a loaded page, over the real
+// WebKitGTK view. Navigations to URLs containing "blocked" are cancelled.
+class WebViewFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    void LoadPage(const std::string& html);
+    // Runs the scripts through the component's queue; their results in order.
+    std::vector<std::string> EvaluateAll(const std::vector<std::string>& scripts);
+    std::string Evaluate(const std::string& script);
+    bool Requested(const std::string& url) const;
+
+    std::unique_ptr<platform::IWindow> FWindow;
+    std::unique_ptr<webview::TZylWynWebBrowser> FBrowser;  // goes before its window
+    std::vector<std::string> FRequested;
+    std::vector<webview::TZylWynCustomWebBrowserNavigateCompleteParams> FCompleted;
+};
+
+}  // namespace corvane::test
