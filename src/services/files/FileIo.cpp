@@ -1,6 +1,6 @@
 #include "services/files/FileIo.h"
 
-#include "services/files/IniAtomicWrite.h"
+#include "services/files/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

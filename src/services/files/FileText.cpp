@@ -1,6 +1,6 @@
 #include "services/files/FileText.h"
 
-#include "services/files/IniUnicode.h"
+#include "services/files/Unicode.h"
 
 namespace corvane::services {
 

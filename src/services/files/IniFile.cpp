@@ -3,8 +3,8 @@
 #include "bridge/SameText.h"
 #include "services/files/FileIo.h"
 #include "services/files/FileText.h"
-#include "services/files/IniAtomicWrite.h"
-#include "services/files/IniUnicode.h"
+#include "services/files/AtomicFile.h"
+#include "services/files/Unicode.h"
 #include "services/files/LocaleForms.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "bridge/MessageIds.h"
 #include "bridge/PayloadGetters.h"
 #include "platform/Application.h"
-#include "services/files/LibraryText.h"
+#include "services/files/Unicode.h"
 
 #include <dlfcn.h>
 
@@ -46,11 +46,14 @@ void SendEvent(std::int32_t eventId, std::string data) {
     EventTarget->SendWebMessage(bridge::NM_USER, std::move(event));
 }
 
+// A NUL-terminated UTF-16 text from a library; null counts as empty text.
+std::string PluginText(const char16_t* text) { return text ? Utf16UnitsToUtf8(text) : std::string(); }
+
 // Handed to the libraries. The text is copied before returning; nothing may
 // unwind into the library.
 extern "C" void HostEventCallback(std::int32_t eventId, const char16_t* data) noexcept {
     try {
-        std::string text = Utf16ToUtf8(data);
+        std::string text = PluginText(data);
         if (std::this_thread::get_id() == MainThread.load()) {
             SendEvent(eventId, std::move(text));
         } else {
@@ -145,7 +148,7 @@ std::optional<TExportCall> FindExport(bridge::TCorvaneConnector& connector, cons
     std::string library, name, json;
     if (!bridge::GetText(&data, "Name", library) || !bridge::GetText(&data, key, name)) return std::nullopt;
     TExportCall call{table.Export(library, name), std::nullopt};
-    if (bridge::GetText(&data, "JSON", json)) call.Argument = Utf8ToUtf16(json);
+    if (bridge::GetText(&data, "JSON", json)) call.Argument = Utf8ToUtf16Units(json);
     return call;
 }
 
@@ -165,9 +168,9 @@ void ExecFunc(bridge::TCorvaneConnector& connector, int, const json::Value& data
     if (!call) return;
     std::string result;
     if (call->Address && call->Argument) {
-        result = Utf16ToUtf8(reinterpret_cast<TTextFunction>(call->Address)(call->Argument->c_str()));
+        result = PluginText(reinterpret_cast<TTextFunction>(call->Address)(call->Argument->c_str()));
     } else if (call->Address) {
-        result = Utf16ToUtf8(reinterpret_cast<TFunction>(call->Address)());
+        result = PluginText(reinterpret_cast<TFunction>(call->Address)());
     }
     json::Value answer = json::Value::MakeObject();
     answer.add("Result", json::Value::String(std::move(result)));

@@ -1,6 +1,6 @@
 #include "services/files/LocaleForms.h"
 
-#include "services/files/IniUnicode.h"
+#include "services/files/Unicode.h"
 #include "services/files/LocaleDateTime.h"
 
 #include <langinfo.h>

@@ -1,4 +1,4 @@
-#include "services/files/LibraryText.h"
+#include "services/files/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ void PrintTo(const TTextCase& c, std::ostream* os) { *os << c.Name; }
 class LibraryTextTest : public testing::TestWithParam<TTextCase> {};
 
 TEST_P(LibraryTextTest, ConvertsBothWays) {
-    EXPECT_EQ(services::Utf8ToUtf16(GetParam().Utf8), GetParam().Utf16);
-    EXPECT_EQ(services::Utf16ToUtf8(GetParam().Utf16.c_str()), GetParam().Utf8);
+    EXPECT_EQ(services::Utf8ToUtf16Units(GetParam().Utf8), GetParam().Utf16);
+    EXPECT_EQ(services::Utf16UnitsToUtf8(GetParam().Utf16), GetParam().Utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -29,10 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TTextCase{"SurrogatePairs", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", u"\U0001F600\U0010FFFF"}),
     [](const auto& info) { return info.param.Name; });
 
-TEST(LibraryTextFromPlugins, UnpairedSurrogatesAndNullBecomeSafeText) {
-    const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0xD83D, 0};
-    EXPECT_EQ(services::Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(services::Utf16ToUtf8(nullptr), "");
+TEST(LibraryTextFromPlugins, UnpairedSurrogatesBecomeReplacementCharacters) {
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0xD83D};
+    EXPECT_EQ(services::Utf16UnitsToUtf8({lone, 5}), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

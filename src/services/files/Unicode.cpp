@@ -1,4 +1,4 @@
-#include "services/files/IniUnicode.h"
+#include "services/files/Unicode.h"
 
 namespace corvane::services {
 
@@ -7,13 +7,6 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-void AppendUnit(std::string& out, char32_t unit, bool bigEndian) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-}
 
 }  // namespace
 
@@ -63,40 +56,53 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    const auto unitAt = [&](std::size_t i) -> char32_t {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (first << 8 | second) : (second << 8 | first);
-    };
+std::string Utf16UnitsToUtf8(std::u16string_view units) {
     std::string out;
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        const char32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const char32_t low = unitAt(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+            continue;
         }
         AppendUtf8(out, IsSurrogate(unit) ? kReplacement : unit);
     }
-    if (i < bytes.size()) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+std::u16string Utf8ToUtf16Units(std::string_view text) {
+    std::u16string units;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = NextUtf8Char(text, at).value_or(kReplacement);
+        if (c < 0x10000) {
+            units += static_cast<char16_t>(c);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return units;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
+    }
+    std::string out = Utf16UnitsToUtf8(units);
+    if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
     return out;
 }
 
 std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
     std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = NextUtf8Char(text, at).value_or(kReplacement);
-        if (c < 0x10000) {
-            AppendUnit(out, c, bigEndian);
-        } else {
-            AppendUnit(out, 0xD800 + ((c - 0x10000) >> 10), bigEndian);
-            AppendUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), bigEndian);
-        }
+    for (const char16_t unit : Utf8ToUtf16Units(text)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
     }
     return out;
 }

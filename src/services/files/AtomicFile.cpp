@@ -1,4 +1,4 @@
-#include "services/files/IniAtomicWrite.h"
+#include "services/files/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
