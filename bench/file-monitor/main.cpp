@@ -11,6 +11,7 @@
 #include "json/Writer.h"
 #include "platform/Application.h"
 #include "platform/FileWatcher.h"
+#include "platform/gtk/GioFileWatcher.h"
 #include "platform/gtk/GtkApplication.h"
 #include "services/files/FileHandlers.h"
 #include "webview/WebBrowser.h"
@@ -69,7 +70,7 @@ struct TResult {
 // a random point of the 2 s poll. The file is rewritten in place, or written
 // beside and renamed over it as editors do.
 TResult Measure(const std::string& name, bool withWatcher, bool byRename, int rounds) {
-    platform::SetFileWatcherFactory(withWatcher ? platform::TFileWatcherFactory(platform::CreateGioFileWatcher)
+    platform::SetFileWatcherFactory(withWatcher ? platform::TFileWatcherFactory(platform::gtk::CreateGioFileWatcher)
                                                 : platform::TFileWatcherFactory());
     auto window = platform::Application().CreateWindow();
     auto browser = std::make_unique<webview::TZylWynWebBrowser>();

@@ -20,10 +20,6 @@ public:
 using TFileWatcherFactory =
     std::function<std::unique_ptr<IFileWatcher>(const std::string& path, std::function<void()> onChange)>;
 
-// The GIO implementation (inotify on Linux), in platform/gtk. Null when the
-// path cannot be watched.
-std::unique_ptr<IFileWatcher> CreateGioFileWatcher(const std::string& path, std::function<void()> onChange);
-
 namespace detail {
 inline TFileWatcherFactory& InstalledFileWatcherFactory() {
     static TFileWatcherFactory factory;  // main thread only
@@ -31,7 +27,7 @@ inline TFileWatcherFactory& InstalledFileWatcherFactory() {
 }
 }  // namespace detail
 
-// Chooses the implementation: the host installs CreateGioFileWatcher at start,
+// Chooses the implementation: the host installs the GIO one at start,
 // a test its fake; empty (the default) means no early notices at all.
 inline void SetFileWatcherFactory(TFileWatcherFactory factory) {
     detail::InstalledFileWatcherFactory() = std::move(factory);

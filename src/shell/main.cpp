@@ -1,6 +1,7 @@
 #include "bridge/SameText.h"
 #include "platform/Application.h"
 #include "platform/FileWatcher.h"
+#include "platform/gtk/GioFileWatcher.h"
 #include "platform/gtk/GtkApplication.h"
 #include "platform/gtk/GtkDesktop.h"
 #include "platform/gtk/GtkDialogs.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     platform::SetApplication(std::move(application));
     platform::SetDialogs(platform::gtk::CreateGtkDialogs());
     platform::SetDesktop(platform::gtk::CreateGtkDesktop());
-    platform::SetFileWatcherFactory(platform::CreateGioFileWatcher);
+    platform::SetFileWatcherFactory(platform::gtk::CreateGioFileWatcher);
     webview::RegisterGtkWebBrowserService();
     services::RegisterFileServices();
 

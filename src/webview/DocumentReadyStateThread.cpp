@@ -37,7 +37,6 @@ void TZylWynWebBrowserDocumentReadyStateThread::Execute(platform::TLifetime::TTo
             break;
         }
     }
-    browser->FThreadDone = true;
 }
 
 void TZylWynCustomWebBrowser::StartDocumentReadyStateThread() {
@@ -51,7 +50,6 @@ void TZylWynCustomWebBrowser::StopDocumentReadyStateThread() {
     // events need processing meanwhile.
     FDocumentReadyStateThread->Stop();
     FDocumentReadyStateThread.reset();
-    FThreadDone = false;
 }
 
 void TZylWynCustomWebBrowser::CheckApplicationInitialized() {

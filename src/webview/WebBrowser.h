@@ -130,7 +130,6 @@ private:
 
     std::string FSyncValue;
     bool FSyncValueExecuted = false;
-    std::atomic<bool> FThreadDone{false};
     std::atomic<bool> FReady{false};
     bool FInitialized = false;
     TZylWynScriptList FScriptList;

@@ -1,4 +1,4 @@
-#include "platform/FileWatcher.h"
+#include "platform/gtk/GioFileWatcher.h"
 
 #include "platform/gtk/Callbacks.h"
 #include "platform/gtk/Handles.h"
@@ -39,6 +39,8 @@ private:
 
 }  // namespace
 
+namespace gtk {
+
 std::unique_ptr<IFileWatcher> CreateGioFileWatcher(const std::string& path, std::function<void()> onChange) {
     g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
     // Moves are reported as renames, so a replacement by rename is one settled notice.
@@ -46,5 +48,7 @@ std::unique_ptr<IFileWatcher> CreateGioFileWatcher(const std::string& path, std:
     if (!monitor) return nullptr;
     return std::make_unique<TGioFileWatcher>(monitor, std::move(onChange));
 }
+
+}  // namespace gtk
 
 }  // namespace corvane::platform
