@@ -32,7 +32,10 @@ void TCustomNativeForm::SetUpPage(const std::string& url) {
     try {
         FWebBrowser = std::make_unique<webview::TZylWynWebBrowser>();
         FWebBrowser->SetParent(FWindow.get());
-        if (!state.Manifest.IsDebugMode()) {
+        if (state.Manifest.IsDebugMode()) {
+            // Developer tools exist on this platform; debug mode offers them.
+            FWebBrowser->SetEnableShowDebugConsole(true);
+        } else {
             FWebBrowser->SetEnableShowDebugConsole(false);
             FWebBrowser->Reload();
         }

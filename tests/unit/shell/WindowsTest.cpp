@@ -236,6 +236,16 @@ TEST_F(WindowsTest, VersionInfoShowsTheFullAboutBoxKeepingEarlierTexts) {
                                  {"Browser version:", "WebKit 2"}}));
 }
 
+TEST_F(WindowsTest, OnlyDebugModeOffersDeveloperTools) {
+    EXPECT_FALSE(Page(*main).GetEnableShowDebugConsole());
+    ProcessState().Manifest.DebugMode = "enabled";
+    main = MakeMainWindow();
+    EXPECT_TRUE(Page(*main).GetEnableShowDebugConsole());
+    ProcessState().Manifest.DebugMode = "Enabled";
+    main = MakeMainWindow();
+    EXPECT_FALSE(Page(*main).GetEnableShowDebugConsole());
+}
+
 struct TSettingsCase {
     const char* Name;
     const char* Settings;
