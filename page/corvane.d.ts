@@ -195,8 +195,8 @@ declare namespace Corvane {
 
   /**
    * Sends data with a "GUID" (its own when data has a string "GUID", else a new one)
-   * and resolves with the MessageData of the first message of the same number that
-   * carries that GUID.
+   * and resolves with the MessageData of the next message of the same number that
+   * carries that GUID; requests sharing a GUID take their answers in order.
    */
   function request<A extends object = MessageData>(
     messageId: number,
@@ -204,7 +204,11 @@ declare namespace Corvane {
     options?: RequestOptions
   ): Promise<A>;
 
-  /** Sends data as it is and resolves with the MessageData of the next message of that number. */
+  /**
+   * Sends data as it is and resolves with the MessageData of the next message of that
+   * number; concurrent requests of one number take their answers in order. One the
+   * host never answers takes a later one's answer: give timeoutMs where it may not answer.
+   */
   function requestAny<A extends object = MessageData>(
     messageId: number,
     data?: object,
@@ -403,6 +407,462 @@ declare namespace Corvane {
 
     /** Shows the host's About box with these versions; one left out keeps the text shown last (NM_VERSION_INFO). */
     function show(versions: VersionInfo): void;
+  }
+
+  /** A file that a watch noticed (NM_FILEWATCH_CHANGE). */
+  interface FileChangeEvent {
+    /** The path as it was given to files.watch. */
+    Path: string;
+  }
+
+  interface ReadTextOptions extends RequestOptions {
+    /**
+     * false leaves the text in the host's answer slot, which pages on this host
+     * cannot read: only a missing file is answered. Default true.
+     */
+    async?: boolean;
+  }
+
+  /** Answer of files.list. */
+  interface FileListAnswer {
+    /** Full paths of the directory's files, unsorted. */
+    Files: string[];
+  }
+
+  /** Files and directories; relative paths start from the host's working directory, backslashes count as slashes. */
+  namespace files {
+    /** Reads a whole file as text (NM_STRINGLIST_LOAD); null when no file is there. */
+    function readText(path: string, options?: ReadTextOptions): Promise<string | null>;
+
+    /** Reads a whole file's bytes (NM_STRINGLIST_LOAD); null when no file is there, none when it cannot be read. */
+    function readBytes(path: string, options?: RequestOptions): Promise<Uint8Array | null>;
+
+    /** Creates or replaces a file with text as UTF-8 (NM_STRINGLIST_SAVE). */
+    function writeText(path: string, text: string): void;
+
+    /** Creates or replaces a file with bytes (NM_STRINGLIST_SAVE); no bytes leave the file as it is. */
+    function writeBytes(path: string, bytes: Uint8Array): void;
+
+    /** Lists a directory's files, hidden ones included (NM_GETFILES); a missing directory is not answered. */
+    function list(directory: string, options?: RequestOptions): Promise<FileListAnswer>;
+
+    /** Watches path, which need not exist yet, every 2 seconds (NM_FILEWATCH_ADD). */
+    function watch(path: string): void;
+
+    /** Removes every watch of path (NM_FILEWATCH_REMOVE). */
+    function unwatch(path: string): void;
+
+    /** Calls handler whenever a watched path changes (NM_FILEWATCH_CHANGE). */
+    function onChange(handler: (event: FileChangeEvent) => void): Unsubscribe;
+  }
+
+  /**
+   * Values of INI files by "Type" code (Corvane.ValueType): dates and times are
+   * ISO texts "yyyy-mm-ddThh:nn:ss.zzzZ" in local time, IR_BINARY_STREAM is text
+   * whose UTF-8 bytes are stored, types 10 to 13 are lists that can only be read.
+   */
+  interface IniValues {
+    1: boolean;
+    2: string;
+    3: string;
+    4: number;
+    5: number;
+    6: number;
+    7: string;
+    8: string;
+    9: string;
+    10: string[];
+    11: string[];
+    12: string[];
+    13: string[];
+  }
+
+  type IniType = keyof IniValues;
+  /** Types that can be written: IR_BOOL to IR_BINARY_STREAM. */
+  type IniWriteType = Exclude<IniType, 10 | 11 | 12 | 13>;
+
+  interface IniReadOptions<T extends IniType> extends RequestOptions {
+    /**
+     * Answered for a missing or unconvertible value (IR_BOOL to IR_TIME); the date and
+     * time types are answered only with one.
+     */
+    default?: T extends Exclude<IniWriteType, 9> ? IniValues[T] : never;
+    /** IR_SUBSECTIONS: every subsection below the section instead of its children; default false. */
+    recurse?: boolean;
+  }
+
+  interface IniReadAnswer<T extends IniType> {
+    GUID: string;
+    Type: T;
+    /** IR_BINARY_STREAM only: the number of bytes read. */
+    Result?: number;
+    Value: IniValues[T];
+  }
+
+  /** Answer of the INI and registry tests and of registry key operations. */
+  interface ResultAnswer {
+    GUID: string;
+    Result: boolean;
+  }
+
+  /** INI files, named in every call; each call opens the file, does one thing and saves it. */
+  namespace ini {
+    /**
+     * Reads the value name of section as type (NM_INI_READ); types 10 to 13 list key
+     * names, section names (section unused), key=value lines and subsection names.
+     */
+    function read<T extends IniType>(
+      fileName: string,
+      section: string,
+      name: string,
+      type: T,
+      options?: IniReadOptions<T>
+    ): Promise<IniReadAnswer<T>>;
+
+    /** Writes value as type under name in section, creating both as needed (NM_INI_WRITE). */
+    function write<T extends IniWriteType>(
+      fileName: string,
+      section: string,
+      name: string,
+      type: T,
+      value: IniValues[T]
+    ): void;
+
+    /** Removes the value name from section (NM_INI_DELETE_KEY). */
+    function deleteKey(fileName: string, section: string, name: string): void;
+
+    /** Removes section with all its values (NM_INI_ERASE_SECTION). */
+    function eraseSection(fileName: string, section: string): void;
+
+    /** Whether the file has section (NM_INI_SECTION_EXISTS). */
+    function sectionExists(fileName: string, section: string, options?: RequestOptions): Promise<ResultAnswer>;
+
+    /** Whether section holds the value name (NM_INI_VALUE_EXISTS). */
+    function valueExists(fileName: string, section: string, name: string, options?: RequestOptions): Promise<ResultAnswer>;
+  }
+
+  /** Values written to the registry store by "Type" code; dates and times as in IniValues, IR_CURRENCY too. */
+  interface RegistryWriteValues {
+    1: boolean;
+    2: string;
+    3: string;
+    4: number;
+    6: number;
+    7: string;
+    8: string;
+    /** Bytes 0 to 255. */
+    9: readonly number[] | Uint8Array;
+    14: string;
+    15: string;
+  }
+
+  /** Values read from the registry store by "Type" code. */
+  interface RegistryReadValues {
+    1: boolean;
+    2: string;
+    3: string;
+    4: number;
+    6: number;
+    7: string;
+    8: string;
+    /** The number of bytes stored, then bufferSize bytes, cut or filled up with zeros. */
+    9: number[];
+    15: number;
+  }
+
+  type RegistryWriteType = keyof RegistryWriteValues;
+  type RegistryReadType = keyof RegistryReadValues;
+
+  interface RegistryOpenOptions extends RequestOptions {
+    /** Corvane.KeyAccess: KEY_READ refuses writes and deletions, KEY_WRITE reads; default KEY_ALL_ACCESS. */
+    access?: number;
+    /** Open a key that does not exist yet; default false. */
+    canCreate?: boolean;
+  }
+
+  interface RegistryReadAnswer<T extends RegistryReadType> {
+    GUID: string;
+    Type: T;
+    Value: RegistryReadValues[T];
+  }
+
+  /** A handle named by the host: the answer of closeKey and a refusal (NM_REG_OP_REJECT). */
+  interface RegistryHandleEvent {
+    GUID: string;
+  }
+
+  /**
+   * The registry store. Key paths have backslashes between levels, of which only the
+   * last counts. A handle is any text the page picks; it names one open key from
+   * openKey until destroy. Requests the host refuses reject.
+   */
+  namespace registry {
+    /** Opens key under handle (NM_REG_KEY_OPEN); false also when the handle is in use. */
+    function openKey(handle: string, key: string, options?: RegistryOpenOptions): Promise<ResultAnswer>;
+
+    /** Saves and closes the handle's key; the handle stays taken (NM_REG_KEY_CLOSE). */
+    function closeKey(handle: string, options?: RequestOptions): Promise<RegistryHandleEvent>;
+
+    /** Saves and closes the handle's key and frees the handle (NM_REG_DESTROY). */
+    function destroy(handle: string): void;
+
+    /** Reads bytes: the size stored, then bufferSize bytes (NM_REG_READ). */
+    function read(
+      handle: string,
+      name: string,
+      type: 9,
+      options: RequestOptions & { bufferSize: number }
+    ): Promise<RegistryReadAnswer<9>>;
+    /** Reads the value name as type; a missing value answers its type's default (NM_REG_READ). */
+    function read<T extends Exclude<RegistryReadType, 9>>(
+      handle: string,
+      name: string,
+      type: T,
+      options?: RequestOptions
+    ): Promise<RegistryReadAnswer<T>>;
+
+    /** Writes value as type under name, saved when the key closes (NM_REG_WRITE); refusals reach onReject. */
+    function write<T extends RegistryWriteType>(
+      handle: string,
+      name: string,
+      type: T,
+      value: RegistryWriteValues[T],
+      /** IR_BINARY_STREAM: how many of the bytes to store; default all. */
+      options?: { bufferSize?: number }
+    ): void;
+
+    /** Deletes the value name; Result tells whether it was there (NM_REG_VALUE_DELETE). */
+    function deleteValue(handle: string, name: string, options?: RequestOptions): Promise<ResultAnswer>;
+
+    /** Whether the handle's key holds the value name (NM_REG_VALUE_EXISTS). */
+    function valueExists(handle: string, name: string, options?: RequestOptions): Promise<ResultAnswer>;
+
+    /** Creates key when missing; Result tells whether it exists now (NM_REG_KEY_CREATE). */
+    function createKey(key: string, options?: RequestOptions): Promise<ResultAnswer>;
+
+    /** Deletes key; Result tells whether it was deleted (NM_REG_KEY_DELETE). */
+    function deleteKey(key: string, options?: RequestOptions): Promise<ResultAnswer>;
+
+    /** Whether key exists (NM_REG_KEY_EXISTS). */
+    function keyExists(key: string, options?: RequestOptions): Promise<ResultAnswer>;
+
+    /** Calls handler for every refused request, writes included (NM_REG_OP_REJECT). */
+    function onReject(handler: (event: RegistryHandleEvent) => void): Unsubscribe;
+  }
+
+  /** An option flag of the file dialogs. */
+  type FileDialogOption =
+    | "ofReadOnly"
+    | "ofOverwritePrompt"
+    | "ofHideReadOnly"
+    | "ofNoChangeDir"
+    | "ofShowHelp"
+    | "ofNoValidate"
+    | "ofAllowMultiSelect"
+    | "ofExtensionDifferent"
+    | "ofPathMustExist"
+    | "ofFileMustExist"
+    | "ofCreatePrompt"
+    | "ofShareAware"
+    | "ofNoReadOnlyReturn"
+    | "ofNoTestFileCreate"
+    | "ofNoNetworkButton"
+    | "ofNoLongNames"
+    | "ofOldStyleDialog"
+    | "ofNoDereferenceLinks"
+    | "ofEnableIncludeNotify"
+    | "ofEnableSizing"
+    | "ofDontAddToRecent"
+    | "ofForceShowHidden";
+
+  interface FileDialogSettings {
+    Title?: string;
+    /** Initial file name. */
+    FileName?: string;
+    DefaultExt?: string;
+    /** Descriptions and patterns alternating, separated by "|": "Text|*.txt|All|*". */
+    Filter?: string;
+    /** The selected filter pair, counting from 1. */
+    FilterIndex?: number;
+    /** The dialog's flags; default none. */
+    Options?: readonly FileDialogOption[];
+  }
+
+  type FileDialogAnswer =
+    | { GUID: string; Execute: true; Files: string[]; FileName: string }
+    | { GUID: string; Execute: false };
+
+  /** "DialogType" of a message box; "none" keeps the default look. */
+  type MessageBoxType = "info" | "question" | "error" | "warn" | "none";
+
+  interface MessageBoxSettings {
+    /** Headline. */
+    Title?: string;
+    /** Body. */
+    Text?: string;
+    DialogType?: MessageBoxType;
+    /** One button per caption, the first the default; none gives one OK button. */
+    Buttons?: readonly string[];
+    /** Adds a check box with this caption, even when empty. */
+    VerificationText?: string;
+    /** Ticks the check box at first. */
+    VerificationChecked?: boolean;
+  }
+
+  interface MessageBoxAnswer {
+    GUID: string;
+    /** 1000 for the first button, 1001 for the second, and so on. */
+    ModalResult: number;
+    /** Whether the check box was ticked; false without one. */
+    VerificationChecked: boolean;
+  }
+
+  /** Native modal dialogs; their answers come once they close. */
+  namespace dialogs {
+    /** Shows the open-file panel (NM_OPENDIALOG_OPEN). */
+    function open(settings?: FileDialogSettings, options?: RequestOptions): Promise<FileDialogAnswer>;
+
+    /** Shows the save-file panel (NM_SAVEDIALOG_OPEN). */
+    function save(settings?: FileDialogSettings, options?: RequestOptions): Promise<FileDialogAnswer>;
+
+    /** Shows an error alert; nothing is answered (NM_ERRORDLG). */
+    function error(title: string, content: string): void;
+
+    /** Shows an alert with buttons and an optional check box (NM_MESSAGEBOX_OPEN). */
+    function messageBox(settings?: MessageBoxSettings, options?: RequestOptions): Promise<MessageBoxAnswer>;
+  }
+
+  interface CursorAnswer {
+    X: number;
+    Y: number;
+  }
+
+  interface PathAnswer {
+    /** "" for an unknown path type. */
+    Path: string;
+  }
+
+  interface ExecuteAnswer {
+    /** Standard output, each line ended by a line feed. */
+    Result: string;
+  }
+
+  interface ParamsAnswer {
+    /** The number of arguments after the program path. */
+    ParamCount: number;
+    /** The program path, then the arguments. */
+    ParamStr: string[];
+  }
+
+  interface OSVersionAnswer {
+    Name: string;
+    /** Name + " (Version major.minor.patch)". */
+    ToString: string;
+    /** Left out on systems without a code. */
+    Platform?: (typeof Platform)[keyof typeof Platform];
+    Architecture: (typeof Architecture)[keyof typeof Architecture];
+    Build: number;
+    Major: number;
+    Minor: number;
+  }
+
+  /** The system shell and the operating system. */
+  namespace shell {
+    /** Shows a notification at once; parts not given are left out (NM_NOTIFICATION). */
+    function notify(title?: string, body?: string, name?: string): void;
+
+    /** Rings the terminal bell, when the host has a terminal (NM_BEEP). */
+    function beep(): void;
+
+    /** Opens the folder holding path (NM_SHOWFILE). */
+    function showFile(path: string): void;
+
+    /** Opens path with its default application (NM_OPENPATH). */
+    function openPath(path: string): void;
+
+    /** Opens url, or a path, with its default handler (NM_OPENURL). */
+    function openURL(url: string): void;
+
+    /** Deletes a file at once, not to the trash (NM_DELETEFILE). */
+    function deleteFile(path: string): void;
+
+    /** The mouse position on screen, from the top left (NM_GETCURSOR). */
+    function cursor(options?: RequestOptions): Promise<CursorAnswer>;
+
+    /** The folder or file of pathType, a Corvane.PathType (NM_GETPATH). */
+    function path(pathType: number, options?: RequestOptions): Promise<PathAnswer>;
+
+    /** Runs command in the system shell, in workDir when given; the host waits for it (NM_SHELL_EXECUTE). */
+    function execute(command: string, workDir?: string, options?: RequestOptions): Promise<ExecuteAnswer>;
+
+    /** The command line (NM_APP_PARAMS). */
+    function params(options?: RequestOptions): Promise<ParamsAnswer>;
+
+    /** The operating system and its version (NM_GETOSVERSION). */
+    function osVersion(options?: RequestOptions): Promise<OSVersionAnswer>;
+
+    /** Ends the application, every window included (NM_APP_TERMINATE). */
+    function terminate(): void;
+  }
+
+  interface ClipboardTextAnswer {
+    /** "" when the clipboard holds no text. */
+    Text: string;
+  }
+
+  interface ClipboardFormatAnswer {
+    HasFormat: boolean;
+  }
+
+  /** The system clipboard, as plain text. */
+  namespace clipboard {
+    /** Puts text on the clipboard (NM_CLIPBOARD_SET). */
+    function setText(text: string): void;
+
+    /** The clipboard's text (NM_CLIPBOARD_GET). */
+    function getText(options?: RequestOptions): Promise<ClipboardTextAnswer>;
+
+    /** Whether the clipboard holds format, a Corvane.ClipboardFormat (NM_CLIPBOARD_FORMAT). */
+    function hasFormat(format: number, options?: RequestOptions): Promise<ClipboardFormatAnswer>;
+  }
+
+  interface PluginLoadAnswer {
+    /** 0 when the library failed to load or is loaded already. */
+    Result: number;
+  }
+
+  interface PluginFunctionAnswer {
+    /** The function's text; "" when there was nothing to call. */
+    Result: string;
+  }
+
+  /** An event raised by a loaded library (NM_USER). */
+  interface PluginEvent {
+    ID: number;
+    Data: string;
+  }
+
+  /** Native plug-in libraries; texts go in and out as they are, by convention JSON. */
+  namespace plugins {
+    /** Loads a library by file name or path (NM_DLL_LOAD). */
+    function load(name: string, options?: RequestOptions): Promise<PluginLoadAnswer>;
+
+    /** Unloads a library (NM_DLL_FREE). */
+    function free(name: string): void;
+
+    /** Calls a procedure of a loaded library, with text when given; resolves once done (NM_DLL_EXEC_PROC). */
+    function call(library: string, procedure: string, text?: string, options?: RequestOptions): Promise<{}>;
+
+    /** Calls a function of a loaded library, with text when given (NM_DLL_EXEC_FUNC). */
+    function callFunction(
+      library: string,
+      name: string,
+      text?: string,
+      options?: RequestOptions
+    ): Promise<PluginFunctionAnswer>;
+
+    /** Calls handler for every event a library raises; they reach the page that loaded one last (NM_USER). */
+    function onEvent(handler: (event: PluginEvent) => void): Unsubscribe;
   }
 }
 

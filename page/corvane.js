@@ -18,9 +18,20 @@
  *   resolves with the MessageData of the answer of the same number carrying that
  *   GUID. Corvane.requestAny(id, data) resolves with the next message of that
  *   number, for answers that carry no GUID. Without timeoutMs they wait forever.
+ * - The host handles a page's messages one at a time in the order posted, so
+ *   answers come in the order of their requests. Each answer goes to the oldest
+ *   waiting request that accepts it: concurrent requestAny calls of one number,
+ *   and requests that share a GUID, resolve first in, first out. A request the
+ *   host never answers would take the answer of a later one of its number, and
+ *   an answer that comes after its request timed out goes to the next one.
  * - Corvane.on(id, handler) calls handler(MessageData, message) for every
  *   message of that number; Corvane.onAny(handler) calls handler(message) for
  *   every message. Both return a function that removes the handler.
+ * - The families (Corvane.windows, files, ini, registry, dialogs, shell,
+ *   clipboard, plugins, about) give one function per message. A function whose
+ *   message is answered returns a promise of the answer's MessageData (unless
+ *   its comment says otherwise) and takes {timeoutMs} last; the others return
+ *   nothing and throw as send does. Their on... functions work as on().
  */
 (function (root) {
   "use strict";
@@ -193,8 +204,8 @@
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  function encodeTransportText(message) {
-    const bytes = encoder.encode(JSON.stringify(message));
+  // One line, as transport texts are; the host reads byte payloads alike.
+  function bytesToBase64(bytes) {
     let binary = "";
     for (let i = 0; i < bytes.length; i += CHUNK_SIZE) {
       binary += String.fromCharCode.apply(null, bytes.subarray(i, i + CHUNK_SIZE));
@@ -202,10 +213,21 @@
     return btoa(binary);
   }
 
+  // Byte payloads come in lines of 76 characters. As on the host, every
+  // character outside the alphabet is skipped, and so is a last group too
+  // short to hold a byte.
+  function base64ToBytes(text) {
+    const digits = text.replace(/[^A-Za-z0-9+/]/g, "");
+    const binary = atob(digits.length % 4 === 1 ? digits.slice(0, -1) : digits);
+    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  }
+
+  function encodeTransportText(message) {
+    return bytesToBase64(encoder.encode(JSON.stringify(message)));
+  }
+
   function decodeTransportText(text) {
-    const binary = atob(text);
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    return JSON.parse(decoder.decode(bytes));
+    return JSON.parse(decoder.decode(base64ToBytes(text)));
   }
 
   function send(messageId, data) {
@@ -258,9 +280,41 @@
     }
   }
 
+  // Requests waiting for their answer, oldest first. A waiter settles one
+  // request, or, without settle, stands for a run of writes on a registry
+  // handle (refusals counts them), which are answered only when refused. line
+  // names the registry handle a waiter belongs to.
+  const waiting = [];
+
+  function stopWaiting(waiter) {
+    const index = waiting.indexOf(waiter);
+    if (index >= 0) waiting.splice(index, 1);
+  }
+
+  function settleWaiting(message) {
+    const index = waiting.findIndex((waiter) => waiter.takes(message));
+    if (index < 0) return;
+    const waiter = waiting[index];
+    if (waiter.settle === undefined) {
+      // Nobody awaits a refused write; listeners of its number hear it.
+      if (--waiter.refusals === 0) waiting.splice(index, 1);
+      return;
+    }
+    waiting.splice(index, 1);
+    if (waiter.line !== undefined) {
+      // Writes sent before this request would have been refused by now.
+      for (let i = index - 1; i >= 0; i--) {
+        if (waiting[i].line === waiter.line && waiting[i].settle === undefined) waiting.splice(i, 1);
+      }
+    }
+    waiter.settle(message);
+  }
+
   function ReceiveMessageFromCorvane(text) {
     if (!text) return;
-    dispatch(decodeTransportText(text));
+    const message = decodeTransportText(text);
+    settleWaiting(message);
+    dispatch(message);
   }
 
   function newGuid() {
@@ -274,34 +328,43 @@
     return [hex.slice(0, 8), hex.slice(8, 12), hex.slice(12, 16), hex.slice(16, 20), hex.slice(20)].join("-");
   }
 
-  // Listens before sending so that no answer can slip past. Some answers come
-  // under another number than their request (answerId).
-  function sendAndWait(messageId, data, accepts, options, answerId = messageId) {
+  // Resolves with the first message for which takes(message) holds and no
+  // older waiter does. Waits before sending so that no answer can slip past.
+  function sendAndTake(messageId, data, takes, options, line) {
     const timeoutMs = options?.timeoutMs;
     return new Promise((resolve, reject) => {
       let timer;
-      const stop = on(answerId, (answer) => {
-        if (!accepts(answer)) return;
-        finish();
-        resolve(answer);
-      });
-      const finish = () => {
-        stop();
-        clearTimeout(timer);
+      const waiter = {
+        takes,
+        line,
+        settle: (message) => {
+          clearTimeout(timer);
+          resolve(message);
+        },
       };
+      waiting.push(waiter);
       if (timeoutMs !== undefined) {
         timer = setTimeout(() => {
-          stop();
+          stopWaiting(waiter);
           reject(new Error(`Corvane: no answer to message ${messageId} within ${timeoutMs} ms.`));
         }, timeoutMs);
       }
       try {
         send(messageId, data);
       } catch (error) {
-        finish();
+        stopWaiting(waiter);
+        clearTimeout(timer);
         reject(error);
       }
     });
+  }
+
+  // Resolves with the MessageData of the first answer numbered answerId for
+  // which accepts(MessageData) holds; some answers come under another number
+  // than their request.
+  function sendAndWait(messageId, data, accepts, options, answerId = messageId) {
+    const takes = (message) => message.MessageID === answerId && accepts(message.MessageData);
+    return sendAndTake(messageId, data, takes, options).then((message) => message.MessageData);
   }
 
   function request(messageId, data, options) {
@@ -477,6 +540,412 @@
     },
   };
 
+  // Answers without a GUID pair with their requests by order alone, so a
+  // request the host would leave unanswered for want of a key is refused here
+  // rather than left to take a later request's answer.
+  function requestInOrder(messageId, data, options) {
+    const missing = Object.keys(data).filter((key) => data[key] == null);
+    if (missing.length > 0) {
+      return Promise.reject(new TypeError(`Corvane: message ${messageId} needs ${missing.join(", ")}.`));
+    }
+    return requestAny(messageId, data, options);
+  }
+
+  // Files and directories. Paths are the host's: relative ones start from its
+  // working directory, and backslashes count as slashes.
+  const files = {
+    /**
+     * Reads a whole file as text (a UTF-8 or UTF-16 byte-order mark is honoured,
+     * otherwise UTF-8); resolves with the text, or null when no file is there.
+     * options.async false leaves the text in the host's answer slot, which pages
+     * on this host cannot read: then only a missing file is answered (null), so
+     * give options.timeoutMs.
+     */
+    readText(path, options) {
+      const data = { FileName: path, IsString: true, IsAsync: options?.async ?? true };
+      return request(MessageID.NM_STRINGLIST_LOAD, data, options).then((answer) => answer.Text ?? null);
+    },
+
+    /**
+     * Reads a whole file; resolves with its bytes, or null when no file is there.
+     * A file that exists but cannot be read gives no bytes.
+     */
+    readBytes(path, options) {
+      const data = { FileName: path, IsString: false, IsAsync: true };
+      return request(MessageID.NM_STRINGLIST_LOAD, data, options).then((answer) =>
+        answer.Bytes === undefined ? null : base64ToBytes(answer.Bytes)
+      );
+    },
+
+    /** Creates or replaces a file with text, written as UTF-8 without a byte-order mark. */
+    writeText(path, text) {
+      send(MessageID.NM_STRINGLIST_SAVE, { FileName: path, Text: text });
+    },
+
+    /**
+     * Creates or replaces a file with bytes (a Uint8Array). No bytes leave the
+     * file as it is; writeText(path, "") empties it.
+     */
+    writeBytes(path, bytes) {
+      send(MessageID.NM_STRINGLIST_SAVE, { FileName: path, Bytes: bytesToBase64(bytes) });
+    },
+
+    /**
+     * Lists the files of a directory, not its subdirectories, hidden files
+     * included; resolves with {Files}: full paths, unsorted. A directory that
+     * does not exist is not answered, so give options.timeoutMs.
+     */
+    list(directory, options) {
+      return requestInOrder(MessageID.NM_GETFILES, { Directory: directory }, options);
+    },
+
+    /**
+     * Watches path, a file that need not exist yet: its creation, deletion and
+     * changes of modification time are reported through onChange, checked every
+     * 2 seconds. Each call adds one more watch.
+     */
+    watch(path) {
+      send(MessageID.NM_FILEWATCH_ADD, { Path: path });
+    },
+
+    /** Removes every watch of path. */
+    unwatch(path) {
+      send(MessageID.NM_FILEWATCH_REMOVE, { Path: path });
+    },
+
+    /** Calls handler({Path}) whenever a watched path changes; Path is as given to watch. */
+    onChange(handler) {
+      return on(MessageID.NM_FILEWATCH_CHANGE, handler);
+    },
+  };
+
+  // INI files, named in every call; each call opens the file, does one thing
+  // and saves it. Values are typed by a Corvane.ValueType code: dates and times
+  // travel as ISO texts ("yyyy-mm-ddThh:nn:ss.zzzZ", local time), bytes
+  // (IR_BINARY_STREAM) as text whose UTF-8 bytes are stored.
+  const ini = {
+    /**
+     * Reads the value name of section as type; resolves with {GUID, Type, Value}
+     * (and Result, the number of bytes, for IR_BINARY_STREAM). options.default
+     * answers a missing or unconvertible value (types IR_BOOL to IR_TIME; the
+     * host answers the date and time types only when it is given). Types
+     * IR_SECTION to IR_SUBSECTIONS list key names, section names (section not
+     * used), key=value lines and subsection names; options.recurse true lists
+     * every subsection below section, not only its children.
+     */
+    read(fileName, section, name, type, options) {
+      const data = withOptional(
+        { FileName: fileName, Section: section, NameOrIdent: name, Type: type },
+        "Default",
+        options?.default
+      );
+      // Without "Recurse" the host lists no subsections at all.
+      if (type === ValueType.IR_SUBSECTIONS) data.Recurse = options?.recurse ?? false;
+      return request(MessageID.NM_INI_READ, data, options);
+    },
+
+    /** Writes value as type (IR_BOOL to IR_BINARY_STREAM) under name in section, creating both as needed. */
+    write(fileName, section, name, type, value) {
+      send(MessageID.NM_INI_WRITE, { FileName: fileName, Section: section, NameOrIdent: name, Type: type, Value: value });
+    },
+
+    /** Removes the value name from section. */
+    deleteKey(fileName, section, name) {
+      send(MessageID.NM_INI_DELETE_KEY, { FileName: fileName, Section: section, NameOrIdent: name });
+    },
+
+    /** Removes section with all its values. */
+    eraseSection(fileName, section) {
+      send(MessageID.NM_INI_ERASE_SECTION, { FileName: fileName, Section: section });
+    },
+
+    /** Resolves with {GUID, Result}: whether the file has section. */
+    sectionExists(fileName, section, options) {
+      return request(MessageID.NM_INI_SECTION_EXISTS, { FileName: fileName, Section: section }, options);
+    },
+
+    /** Resolves with {GUID, Result}: whether section holds the value name. */
+    valueExists(fileName, section, name, options) {
+      return request(MessageID.NM_INI_VALUE_EXISTS, { FileName: fileName, Section: section, NameOrIdent: name }, options);
+    },
+  };
+
+  // The registry store. Keys are paths with backslashes between levels, of
+  // which only the last counts. A handle is any text the page picks (newGuid()
+  // serves); it names one open key from openKey until destroy.
+
+  const refusedBy = (handle) => (message) =>
+    message.MessageID === MessageID.NM_REG_OP_REJECT && message.MessageData.GUID === handle;
+
+  // A request on a handle; refusable ones may be answered with 80 instead.
+  function requestOnHandle(messageId, handle, data, options, refusable) {
+    const refused = refusedBy(handle);
+    const takes = (message) =>
+      (message.MessageID === messageId && message.MessageData.GUID === handle) || (refusable && refused(message));
+    return sendAndTake(messageId, { ...data, GUID: handle }, takes, options, handle).then((message) => {
+      if (message.MessageID === MessageID.NM_REG_OP_REJECT) {
+        throw new Error(`Corvane: the registry refused message ${messageId} on handle "${handle}".`);
+      }
+      return message.MessageData;
+    });
+  }
+
+  // A write is answered only when refused; it waits in its handle's line so
+  // that its refusal is not taken for the answer of a later request.
+  function awaitRefusal(handle) {
+    let newest;
+    for (const waiter of waiting) if (waiter.line === handle) newest = waiter;
+    if (newest !== undefined && newest.settle === undefined) newest.refusals++;
+    else waiting.push({ takes: refusedBy(handle), line: handle, refusals: 1 });
+  }
+
+  const registry = {
+    /**
+     * Opens key under handle; resolves with {GUID, Result}. options.canCreate
+     * opens a key that does not exist yet (it is saved with its first value);
+     * options.access (Corvane.KeyAccess, default KEY_ALL_ACCESS) limits the
+     * handle: KEY_READ refuses writes and deletions, KEY_WRITE reads. A handle
+     * already in use answers false; destroy it first.
+     */
+    openKey(handle, key, options) {
+      const data = {
+        Key: key,
+        Access: options?.access ?? KeyAccess.KEY_ALL_ACCESS,
+        CanCreate: options?.canCreate ?? false,
+      };
+      return requestOnHandle(MessageID.NM_REG_KEY_OPEN, handle, data, options, false);
+    },
+
+    /** Saves and closes the handle's key; the handle stays taken until destroy. Resolves with {GUID}. */
+    closeKey(handle, options) {
+      return requestOnHandle(MessageID.NM_REG_KEY_CLOSE, handle, {}, options, false);
+    },
+
+    /** Saves and closes the handle's key and frees the handle. */
+    destroy(handle) {
+      send(MessageID.NM_REG_DESTROY, { GUID: handle });
+    },
+
+    /**
+     * Reads the value name as type; resolves with {GUID, Type, Value}, a missing
+     * value answering its type's default. IR_BINARY_STREAM needs
+     * options.bufferSize and answers [stored size, then bufferSize bytes]. Rejects
+     * when the host refuses: no open key under handle, or a KEY_WRITE handle.
+     */
+    read(handle, name, type, options) {
+      const data = withOptional({ NameOrIdent: name, Type: type }, "BufferSize", options?.bufferSize);
+      return requestOnHandle(MessageID.NM_REG_READ, handle, data, options, true);
+    },
+
+    /**
+     * Writes value as type under name; saved when the key is closed. For
+     * IR_BINARY_STREAM value holds bytes, of which options.bufferSize (default
+     * all) are stored. A refusal reaches onReject only.
+     */
+    write(handle, name, type, value, options) {
+      const data = { GUID: handle, NameOrIdent: name, Type: type, Value: value };
+      if (type === ValueType.IR_BINARY_STREAM) {
+        data.Value = Array.from(value);
+        data.BufferSize = options?.bufferSize ?? data.Value.length;
+        // The host would store bytes beyond those given.
+        if (data.BufferSize > data.Value.length) {
+          throw new RangeError(`Corvane: bufferSize ${data.BufferSize} exceeds the ${data.Value.length} bytes given.`);
+        }
+      }
+      send(MessageID.NM_REG_WRITE, data);
+      awaitRefusal(handle);
+    },
+
+    /** Deletes the value name; resolves with {GUID, Result}: whether it was there. Rejects as read does, on KEY_READ. */
+    deleteValue(handle, name, options) {
+      return requestOnHandle(MessageID.NM_REG_VALUE_DELETE, handle, { NameOrIdent: name }, options, true);
+    },
+
+    /** Resolves with {GUID, Result}: whether the handle's key holds the value name. Rejects without an open key. */
+    valueExists(handle, name, options) {
+      return requestOnHandle(MessageID.NM_REG_VALUE_EXISTS, handle, { NameOrIdent: name }, options, true);
+    },
+
+    /** Creates key when it does not exist; resolves with {GUID, Result}: whether it exists now. */
+    createKey(key, options) {
+      return request(MessageID.NM_REG_KEY_CREATE, { Key: key }, options);
+    },
+
+    /** Deletes key; resolves with {GUID, Result}: whether it was deleted. Open handles keep their copy. */
+    deleteKey(key, options) {
+      return request(MessageID.NM_REG_KEY_DELETE, { Key: key }, options);
+    },
+
+    /** Resolves with {GUID, Result}: whether key exists. */
+    keyExists(key, options) {
+      return request(MessageID.NM_REG_KEY_EXISTS, { Key: key }, options);
+    },
+
+    /** Calls handler({GUID}) for every refused request, writes included; GUID is its handle. */
+    onReject(handler) {
+      return on(MessageID.NM_REG_OP_REJECT, handler);
+    },
+  };
+
+  // Native dialogs. They are modal; their answers come once they close.
+
+  function openFileDialog(messageId, settings, options) {
+    return request(messageId, { FilterIndex: -1, Options: [], ...settings, IsAsync: true }, options);
+  }
+
+  const dialogs = {
+    /**
+     * Shows the open-file panel; resolves with {GUID, Execute: true, Files,
+     * FileName} when confirmed, {GUID, Execute: false} when cancelled. Filter
+     * alternates descriptions and patterns, separated by "|"; FilterIndex counts
+     * pairs from 1. Options names flags; given, it replaces the defaults.
+     */
+    open(settings, options) {
+      return openFileDialog(MessageID.NM_OPENDIALOG_OPEN, settings, options);
+    },
+
+    /** As open, with the save-file panel. */
+    save(settings, options) {
+      return openFileDialog(MessageID.NM_SAVEDIALOG_OPEN, settings, options);
+    },
+
+    /** Shows an error alert with a headline and a body; nothing is answered. */
+    error(title, content) {
+      send(MessageID.NM_ERRORDLG, { Title: title, Content: content });
+    },
+
+    /**
+     * Shows an alert with Buttons (the first is the default; none gives one OK
+     * button); resolves with {GUID, ModalResult, VerificationChecked}:
+     * ModalResult is 1000 for the first button, 1001 for the second, and so on.
+     * VerificationText, even empty, adds a check box, ticked at first when
+     * VerificationChecked; VerificationChecked answers whether it was ticked.
+     */
+    messageBox(settings, options) {
+      return request(MessageID.NM_MESSAGEBOX_OPEN, { DialogType: "none", ...settings, IsAsync: true }, options);
+    },
+  };
+
+  // The system shell and the operating system.
+  const shell = {
+    /** Shows a notification at once; parts not given are left out. */
+    notify(title, body, name) {
+      const data = withOptional(withOptional({}, "Title", title), "AlertBody", body);
+      send(MessageID.NM_NOTIFICATION, withOptional(data, "Name", name));
+    },
+
+    /** Rings the terminal bell, when the host has a terminal. */
+    beep() {
+      send(MessageID.NM_BEEP, {});
+    },
+
+    /** Opens the folder that holds the file at path. */
+    showFile(path) {
+      send(MessageID.NM_SHOWFILE, { Path: path });
+    },
+
+    /** Opens path with its default application. */
+    openPath(path) {
+      send(MessageID.NM_OPENPATH, { Path: path });
+    },
+
+    /** Opens url (or a path) with its default handler. */
+    openURL(url) {
+      send(MessageID.NM_OPENURL, { Path: url });
+    },
+
+    /** Deletes the file at path at once, not to the trash; directories are kept. Nothing is reported. */
+    deleteFile(path) {
+      send(MessageID.NM_DELETEFILE, { Path: path });
+    },
+
+    /** Resolves with {X, Y}: the mouse position on screen, from the top left. */
+    cursor(options) {
+      return requestInOrder(MessageID.NM_GETCURSOR, {}, options);
+    },
+
+    /** Resolves with {Path}: the folder or file of pathType (Corvane.PathType); "" for an unknown type. */
+    path(pathType, options) {
+      return requestInOrder(MessageID.NM_GETPATH, { PathType: pathType }, options);
+    },
+
+    /**
+     * Runs command in the system shell, in workDir when given; resolves with
+     * {Result}: its standard output, each line ended by a line feed. The host is
+     * blocked until the command closes its output.
+     */
+    execute(command, workDir, options) {
+      const data = { GUID: newGuid(), Command: command, WorkDir: workDir ?? "" };
+      return requestInOrder(MessageID.NM_SHELL_EXECUTE, data, options);
+    },
+
+    /** Resolves with {ParamCount, ParamStr}: the program path followed by its ParamCount arguments. */
+    params(options) {
+      return requestInOrder(MessageID.NM_APP_PARAMS, {}, options);
+    },
+
+    /** Resolves with {Name, ToString, Platform, Architecture, Build, Major, Minor}. */
+    osVersion(options) {
+      return requestInOrder(MessageID.NM_GETOSVERSION, {}, options);
+    },
+
+    /** Ends the application, every window included. */
+    terminate() {
+      send(MessageID.NM_APP_TERMINATE, {});
+    },
+  };
+
+  // The system clipboard, as plain text.
+  const clipboard = {
+    /** Puts text on the clipboard. */
+    setText(text) {
+      send(MessageID.NM_CLIPBOARD_SET, { Text: text });
+    },
+
+    /** Resolves with {Text}: the clipboard's text, "" when it holds none. */
+    getText(options) {
+      return requestInOrder(MessageID.NM_CLIPBOARD_GET, {}, options);
+    },
+
+    /** Resolves with {HasFormat}: whether the clipboard holds format (Corvane.ClipboardFormat). */
+    hasFormat(format, options) {
+      return requestInOrder(MessageID.NM_CLIPBOARD_FORMAT, { Format: format }, options);
+    },
+  };
+
+  // Native plug-in libraries. Texts go in and out as they are, by convention JSON.
+  const plugins = {
+    /** Loads the library name (a file name or path); resolves with {Result}: 0 when it failed or is loaded already. */
+    load(name, options) {
+      return requestInOrder(MessageID.NM_DLL_LOAD, { Name: name }, options);
+    },
+
+    /** Unloads the library name. */
+    free(name) {
+      send(MessageID.NM_DLL_FREE, { Name: name });
+    },
+
+    /**
+     * Calls the procedure of a loaded library, with text when given; resolves
+     * with {} once done, also when there was nothing to call.
+     */
+    call(library, procedure, text, options) {
+      const data = withOptional({ Name: library, Proc: procedure }, "JSON", text);
+      return requestInOrder(MessageID.NM_DLL_EXEC_PROC, data, options);
+    },
+
+    /** Calls the function name of a loaded library, with text when given; resolves with {Result}: its text. */
+    callFunction(library, name, text, options) {
+      const data = withOptional({ Name: library, Func: name }, "JSON", text);
+      return requestInOrder(MessageID.NM_DLL_EXEC_FUNC, data, options);
+    },
+
+    /** Calls handler({ID, Data}) for every event a library raises; they reach the page that loaded one last. */
+    onEvent(handler) {
+      return on(MessageID.NM_USER, handler);
+    },
+  };
+
   root.Corvane = {
     MessageID,
     ValueType,
@@ -493,6 +962,13 @@
     newGuid,
     windows,
     about,
+    files,
+    ini,
+    registry,
+    dialogs,
+    shell,
+    clipboard,
+    plugins,
   };
 
   root.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;

@@ -391,7 +391,12 @@ test("window functions", async (t) => {
         1,
         { FormClass: "TForm2", UnitName: "Unit2", FormSettings: SETTINGS },
       ],
-      ["openModal from the archive", (C) => C.windows.openModal("TForm3", "Unit3"), 3, { FormClass: "TForm3", UnitName: "Unit3" }],
+      [
+        "openModal from the archive",
+        (C) => C.windows.openModal("TForm3", "Unit3"),
+        3,
+        { FormClass: "TForm3", UnitName: "Unit3" },
+      ],
       [
         "openModal with settings",
         (C) => C.windows.openModal("TForm3", "Unit3", { Caption: "Modal" }),
@@ -408,15 +413,30 @@ test("window functions", async (t) => {
         5,
         { FormClass: "TForm2", URL: "http://localhost:8080/a b?x=ä" },
       ],
-      ["update of this window", (C) => C.windows.update({ Caption: "Main", Width: 800 }), 12, { Caption: "Main", Width: 800 }],
+      [
+        "update of this window",
+        (C) => C.windows.update({ Caption: "Main", Width: 800 }),
+        12,
+        { Caption: "Main", Width: 800 },
+      ],
       [
         "update of another window",
         (C) => C.windows.update({ Height: 300 }, "TForm2"),
         12,
         { Height: 300, FormClass: "TForm2" },
       ],
-      ["update's formClass wins over the settings'", (C) => C.windows.update(SETTINGS, "TForm2"), 12, { ...SETTINGS, FormClass: "TForm2" }],
-      ["update with settings.FormClass alone", (C) => C.windows.update({ FormClass: "TForm9" }), 12, { FormClass: "TForm9" }],
+      [
+        "update's formClass wins over the settings'",
+        (C) => C.windows.update(SETTINGS, "TForm2"),
+        12,
+        { ...SETTINGS, FormClass: "TForm2" },
+      ],
+      [
+        "update with settings.FormClass alone",
+        (C) => C.windows.update({ FormClass: "TForm9" }),
+        12,
+        { FormClass: "TForm9" },
+      ],
       ["ready", (C) => C.windows.ready(), 16, {}],
       ["openDevTools", (C) => C.windows.openDevTools(), 13, {}],
       ["register this window", (C) => C.windows.register("editor"), 9, { FormID: "editor" }],
@@ -428,7 +448,12 @@ test("window functions", async (t) => {
         10,
         { SenderFormID: "main", FormID: "editor", Message: SAMPLE_TEXT },
       ],
-      ["send with an empty text", (C) => C.windows.send("main", "editor", ""), 10, { SenderFormID: "main", FormID: "editor", Message: "" }],
+      [
+        "send with an empty text",
+        (C) => C.windows.send("main", "editor", ""),
+        10,
+        { SenderFormID: "main", FormID: "editor", Message: "" },
+      ],
       ["broadcast without text", (C) => C.windows.broadcast("main"), 17, { SenderFormID: "main" }],
       ["broadcast with text", (C) => C.windows.broadcast("main", "saved"), 17, { SenderFormID: "main", Message: "saved" }],
       ["unregister", (C) => C.windows.unregister("editor"), 18, { FormID: "editor" }],
@@ -567,12 +592,644 @@ test("about", async (t) => {
   });
 });
 
-test("the declarations name every window and About function", () => {
+test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "plugins"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
-    const declared = [...block[1].matchAll(/function (\w+)\(/g)].map(([, name]) => name);
-    assert.deepEqual(declared.sort(), Object.keys(Corvane[family]).sort(), family);
+    // Overloads declare one function more than once.
+    const declared = new Set([...block[1].matchAll(/function (\w+)[<(]/g)].map(([, name]) => name));
+    assert.deepEqual([...declared].sort(), Object.keys(Corvane[family]).sort(), family);
+  }
+});
+
+// Copies a value of the page's realm into this one, for deepEqual.
+const plain = (value) => JSON.parse(JSON.stringify(value));
+
+// Stands for a fresh version-4 GUID in an expected payload.
+const FRESH_GUID = Symbol("fresh GUID");
+
+function assertPosted(text, messageId, data, name) {
+  const posted = decodePosted(text);
+  const expected = { ...data };
+  if (expected.GUID === FRESH_GUID) {
+    assert.match(posted.MessageData.GUID, UUID_V4, name);
+    expected.GUID = posted.MessageData.GUID;
+  }
+  assert.deepEqual(posted, { MessageID: messageId, MessageData: expected }, name);
+}
+
+// The host's byte payload form: lines of 76 characters, each ended by CR LF.
+function hostBase64Lines(bytes) {
+  return Buffer.from(bytes)
+    .toString("base64")
+    .replace(/.{76}/g, "$&\r\n");
+}
+
+const BINARY = Uint8Array.from({ length: 300 }, (_, i) => (i * 37) % 256);
+
+test("file, INI, registry, dialog, shell, clipboard and plug-in functions", async (t) => {
+  await t.test("each posts its message number and data", () => {
+    const ISO = "2024-02-29T23:59:58.123Z";
+    const FILE_DIALOG = {
+      Title: "Öffnen",
+      FileName: "C:\\a.txt",
+      DefaultExt: "txt",
+      Filter: "Text|*.txt|All|*",
+      FilterIndex: 2,
+      Options: ["ofAllowMultiSelect", "ofForceShowHidden"],
+    };
+    const MESSAGE_BOX = {
+      Title: "Save?",
+      Text: "Unsaved",
+      DialogType: "question",
+      Buttons: ["Yes", "No", "Cancel"],
+      VerificationText: "Always",
+      VerificationChecked: true,
+    };
+    const cases = [
+      [
+        "files.readText",
+        (C) => C.files.readText("C:\\data\\ä.txt"),
+        36,
+        { GUID: FRESH_GUID, FileName: "C:\\data\\ä.txt", IsString: true, IsAsync: true },
+      ],
+      [
+        "files.readText async false",
+        (C) => C.files.readText("/a", { async: false }),
+        36,
+        { GUID: FRESH_GUID, FileName: "/a", IsString: true, IsAsync: false },
+      ],
+      [
+        "files.readBytes",
+        (C) => C.files.readBytes("/a.bin"),
+        36,
+        { GUID: FRESH_GUID, FileName: "/a.bin", IsString: false, IsAsync: true },
+      ],
+      ["files.writeText", (C) => C.files.writeText("/a.txt", SAMPLE_TEXT), 37, { FileName: "/a.txt", Text: SAMPLE_TEXT }],
+      ["files.writeText empty", (C) => C.files.writeText("/a.txt", ""), 37, { FileName: "/a.txt", Text: "" }],
+      [
+        "files.writeBytes",
+        (C) => C.files.writeBytes("/a.bin", BINARY),
+        37,
+        { FileName: "/a.bin", Bytes: Buffer.from(BINARY).toString("base64") },
+      ],
+      [
+        "files.writeBytes empty",
+        (C) => C.files.writeBytes("/a.bin", new Uint8Array(0)),
+        37,
+        { FileName: "/a.bin", Bytes: "" },
+      ],
+      ["files.list", (C) => C.files.list("/tmp/dir"), 271, { Directory: "/tmp/dir" }],
+      ["files.watch", (C) => C.files.watch("C:\\x.txt"), 43, { Path: "C:\\x.txt" }],
+      ["files.unwatch", (C) => C.files.unwatch("/x.txt"), 44, { Path: "/x.txt" }],
+
+      [
+        "ini.read with default",
+        (C) => C.ini.read("a.ini", "Main", "On", 1, { default: true }),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "Main", NameOrIdent: "On", Type: 1, Default: true },
+      ],
+      [
+        "ini.read with a false default",
+        (C) => C.ini.read("a.ini", "S", "N", 6, { default: 0 }),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "S", NameOrIdent: "N", Type: 6, Default: 0 },
+      ],
+      [
+        "ini.read of a date",
+        (C) => C.ini.read("a.ini", "S", "When", 2, { default: ISO }),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "S", NameOrIdent: "When", Type: 2, Default: ISO },
+      ],
+      [
+        "ini.read without default",
+        (C) => C.ini.read("a.ini", "S", "N", 7),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "S", NameOrIdent: "N", Type: 7 },
+      ],
+      [
+        "ini.read of section names",
+        (C) => C.ini.read("a.ini", "", "", 11),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "", NameOrIdent: "", Type: 11 },
+      ],
+      [
+        "ini.read of subsections lists children",
+        (C) => C.ini.read("a.ini", "Top", "", 13),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "Top", NameOrIdent: "", Type: 13, Recurse: false },
+      ],
+      [
+        "ini.read of subsections, recursing",
+        (C) => C.ini.read("a.ini", "Top", "", 13, { recurse: true }),
+        64,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "Top", NameOrIdent: "", Type: 13, Recurse: true },
+      ],
+      [
+        "ini.write boolean",
+        (C) => C.ini.write("a.ini", "S", "On", 1, false),
+        65,
+        { FileName: "a.ini", Section: "S", NameOrIdent: "On", Type: 1, Value: false },
+      ],
+      [
+        "ini.write float",
+        (C) => C.ini.write("a.ini", "S", "F", 4, 3.5),
+        65,
+        { FileName: "a.ini", Section: "S", NameOrIdent: "F", Type: 4, Value: 3.5 },
+      ],
+      [
+        "ini.write bytes as text",
+        (C) => C.ini.write("a.ini", "S", "B", 9, SAMPLE_TEXT),
+        65,
+        { FileName: "a.ini", Section: "S", NameOrIdent: "B", Type: 9, Value: SAMPLE_TEXT },
+      ],
+      [
+        "ini.deleteKey",
+        (C) => C.ini.deleteKey("a.ini", "S", "N"),
+        66,
+        { FileName: "a.ini", Section: "S", NameOrIdent: "N" },
+      ],
+      ["ini.eraseSection", (C) => C.ini.eraseSection("C:\\a.ini", "S"), 67, { FileName: "C:\\a.ini", Section: "S" }],
+      [
+        "ini.sectionExists",
+        (C) => C.ini.sectionExists("a.ini", "S"),
+        68,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "S" },
+      ],
+      [
+        "ini.valueExists",
+        (C) => C.ini.valueExists("a.ini", "S", "N"),
+        69,
+        { GUID: FRESH_GUID, FileName: "a.ini", Section: "S", NameOrIdent: "N" },
+      ],
+
+      [
+        "registry.openKey",
+        (C) => C.registry.openKey("h1", "Software\\Zyl\\App"),
+        75,
+        { GUID: "h1", Key: "Software\\Zyl\\App", Access: 983103, CanCreate: false },
+      ],
+      [
+        "registry.openKey read-only, creating",
+        (C) => C.registry.openKey("h1", "App", { access: C.KeyAccess.KEY_READ, canCreate: true }),
+        75,
+        { GUID: "h1", Key: "App", Access: 131097, CanCreate: true },
+      ],
+      [
+        "registry.openKey with an empty handle",
+        (C) => C.registry.openKey("", "App"),
+        75,
+        { GUID: "", Key: "App", Access: 983103, CanCreate: false },
+      ],
+      ["registry.closeKey", (C) => C.registry.closeKey("h1"), 76, { GUID: "h1" }],
+      ["registry.destroy", (C) => C.registry.destroy("h1"), 77, { GUID: "h1" }],
+      ["registry.read", (C) => C.registry.read("h1", "Width", 6), 70, { GUID: "h1", NameOrIdent: "Width", Type: 6 }],
+      [
+        "registry.read of bytes",
+        (C) => C.registry.read("h1", "Blob", 9, { bufferSize: 4 }),
+        70,
+        { GUID: "h1", NameOrIdent: "Blob", Type: 9, BufferSize: 4 },
+      ],
+      [
+        "registry.write text",
+        (C) => C.registry.write("h1", "Name", 7, SAMPLE_TEXT),
+        71,
+        { GUID: "h1", NameOrIdent: "Name", Type: 7, Value: SAMPLE_TEXT },
+      ],
+      [
+        "registry.write boolean",
+        (C) => C.registry.write("h1", "On", 1, true),
+        71,
+        { GUID: "h1", NameOrIdent: "On", Type: 1, Value: true },
+      ],
+      [
+        "registry.write currency",
+        (C) => C.registry.write("h1", "Paid", 15, ISO),
+        71,
+        { GUID: "h1", NameOrIdent: "Paid", Type: 15, Value: ISO },
+      ],
+      [
+        "registry.write bytes, all",
+        (C) => C.registry.write("h1", "Blob", 9, Uint8Array.of(0, 7, 255)),
+        71,
+        { GUID: "h1", NameOrIdent: "Blob", Type: 9, Value: [0, 7, 255], BufferSize: 3 },
+      ],
+      [
+        "registry.write bytes, some",
+        (C) => C.registry.write("h1", "Blob", 9, [1, 2, 3], { bufferSize: 2 }),
+        71,
+        { GUID: "h1", NameOrIdent: "Blob", Type: 9, Value: [1, 2, 3], BufferSize: 2 },
+      ],
+      ["registry.deleteValue", (C) => C.registry.deleteValue("h1", "Name"), 74, { GUID: "h1", NameOrIdent: "Name" }],
+      ["registry.valueExists", (C) => C.registry.valueExists("h1", "Name"), 79, { GUID: "h1", NameOrIdent: "Name" }],
+      ["registry.createKey", (C) => C.registry.createKey("Software\\App"), 72, { GUID: FRESH_GUID, Key: "Software\\App" }],
+      ["registry.deleteKey", (C) => C.registry.deleteKey("Software\\App"), 73, { GUID: FRESH_GUID, Key: "Software\\App" }],
+      ["registry.keyExists", (C) => C.registry.keyExists("Software\\App"), 78, { GUID: FRESH_GUID, Key: "Software\\App" }],
+
+      [
+        "dialogs.open with defaults",
+        (C) => C.dialogs.open(),
+        32,
+        { GUID: FRESH_GUID, FilterIndex: -1, Options: [], IsAsync: true },
+      ],
+      [
+        "dialogs.open with settings",
+        (C) => C.dialogs.open(FILE_DIALOG),
+        32,
+        { GUID: FRESH_GUID, ...FILE_DIALOG, IsAsync: true },
+      ],
+      [
+        "dialogs.open is always asynchronous",
+        (C) => C.dialogs.open({ IsAsync: false }),
+        32,
+        { GUID: FRESH_GUID, FilterIndex: -1, Options: [], IsAsync: true },
+      ],
+      [
+        "dialogs.save",
+        (C) => C.dialogs.save({ Title: "Save", Options: ["ofOverwritePrompt"] }),
+        33,
+        { GUID: FRESH_GUID, Title: "Save", FilterIndex: -1, Options: ["ofOverwritePrompt"], IsAsync: true },
+      ],
+      ["dialogs.error", (C) => C.dialogs.error("Failed", SAMPLE_TEXT), 34, { Title: "Failed", Content: SAMPLE_TEXT }],
+      [
+        "dialogs.messageBox with defaults",
+        (C) => C.dialogs.messageBox(),
+        35,
+        { GUID: FRESH_GUID, DialogType: "none", IsAsync: true },
+      ],
+      [
+        "dialogs.messageBox with settings",
+        (C) => C.dialogs.messageBox({ ...MESSAGE_BOX, IsAsync: false }),
+        35,
+        { GUID: FRESH_GUID, ...MESSAGE_BOX, IsAsync: true },
+      ],
+
+      [
+        "shell.notify",
+        (C) => C.shell.notify("Title", "Body", "id-1"),
+        256,
+        { Title: "Title", AlertBody: "Body", Name: "id-1" },
+      ],
+      ["shell.notify with a title only", (C) => C.shell.notify("Title"), 256, { Title: "Title" }],
+      ["shell.notify with nothing", (C) => C.shell.notify(), 256, {}],
+      ["shell.beep", (C) => C.shell.beep(), 257, {}],
+      ["shell.showFile", (C) => C.shell.showFile("/home/a b/x.txt"), 258, { Path: "/home/a b/x.txt" }],
+      ["shell.openPath", (C) => C.shell.openPath("/tmp/$(x)`y`.txt"), 259, { Path: "/tmp/$(x)`y`.txt" }],
+      ["shell.openURL", (C) => C.shell.openURL("https://example.org/?q=ä"), 260, { Path: "https://example.org/?q=ä" }],
+      ["shell.deleteFile", (C) => C.shell.deleteFile("/tmp/x"), 261, { Path: "/tmp/x" }],
+      ["shell.cursor", (C) => C.shell.cursor(), 263, {}],
+      ["shell.path", (C) => C.shell.path(C.PathType.NP_TEMP), 264, { PathType: 11 }],
+      [
+        "shell.execute",
+        (C) => C.shell.execute("ls -l", "/tmp/a dir"),
+        272,
+        { GUID: FRESH_GUID, Command: "ls -l", WorkDir: "/tmp/a dir" },
+      ],
+      ["shell.execute here", (C) => C.shell.execute("echo hi"), 272, { GUID: FRESH_GUID, Command: "echo hi", WorkDir: "" }],
+      ["shell.params", (C) => C.shell.params(), 269, {}],
+      ["shell.osVersion", (C) => C.shell.osVersion(), 270, {}],
+      ["shell.terminate", (C) => C.shell.terminate(), 268, {}],
+
+      ["clipboard.setText", (C) => C.clipboard.setText(SAMPLE_TEXT), 265, { Text: SAMPLE_TEXT }],
+      ["clipboard.getText", (C) => C.clipboard.getText(), 266, {}],
+      ["clipboard.hasFormat", (C) => C.clipboard.hasFormat(C.ClipboardFormat.NC_BITMAP), 267, { Format: 2 }],
+
+      ["plugins.load", (C) => C.plugins.load("./libdemo.so"), 273, { Name: "./libdemo.so" }],
+      ["plugins.free", (C) => C.plugins.free("./libdemo.so"), 274, { Name: "./libdemo.so" }],
+      [
+        "plugins.call without text",
+        (C) => C.plugins.call("libdemo.so", "Start"),
+        275,
+        { Name: "libdemo.so", Proc: "Start" },
+      ],
+      [
+        "plugins.call with empty text",
+        (C) => C.plugins.call("libdemo.so", "Start", ""),
+        275,
+        { Name: "libdemo.so", Proc: "Start", JSON: "" },
+      ],
+      [
+        "plugins.callFunction",
+        (C) => C.plugins.callFunction("libdemo.so", "Sum", "[1,2]"),
+        276,
+        { Name: "libdemo.so", Func: "Sum", JSON: "[1,2]" },
+      ],
+      [
+        "plugins.callFunction without text",
+        (C) => C.plugins.callFunction("libdemo.so", "Now"),
+        276,
+        { Name: "libdemo.so", Func: "Now" },
+      ],
+    ];
+    for (const [name, call, messageId, data] of cases) {
+      const { Corvane, posts } = loadPage();
+      call(Corvane);
+      assert.equal(posts.length, 1, name);
+      assertPosted(posts[0], messageId, data, name);
+    }
+  });
+
+  await t.test("the caller's settings are left unchanged", () => {
+    const { Corvane } = loadPage();
+    const settings = { Title: "Open" };
+    Corvane.dialogs.open(settings);
+    Corvane.dialogs.messageBox(settings);
+    assert.deepEqual(settings, { Title: "Open" });
+  });
+
+  await t.test("a byte write of more bytes than given is refused", () => {
+    const { Corvane, posts } = loadPage();
+    assert.throws(() => Corvane.registry.write("h1", "Blob", 9, [1, 2], { bufferSize: 3 }), { name: "RangeError" });
+    assert.equal(posts.length, 0);
+  });
+
+  await t.test("outside the host answered functions reject and the others throw", async () => {
+    const { Corvane } = loadPage({ webkit: undefined });
+    await assert.rejects(Corvane.files.readText("/a"), /"ZylCorvane" is missing/);
+    await assert.rejects(Corvane.shell.cursor(), /"ZylCorvane" is missing/);
+    await assert.rejects(Corvane.registry.read("h1", "N", 7), /"ZylCorvane" is missing/);
+    assert.throws(() => Corvane.registry.write("h1", "N", 7, "x"), /"ZylCorvane" is missing/);
+    assert.throws(() => Corvane.files.watch("/a"), /"ZylCorvane" is missing/);
+  });
+});
+
+test("answers matched by GUID", async (t) => {
+  // [name, call, answer number, MessageData of the answer without GUID, what the call resolves with]
+  const cases = [
+    ["readText", (C) => C.files.readText("/a"), 36, { Text: SAMPLE_TEXT }, SAMPLE_TEXT],
+    ["readText of an empty file", (C) => C.files.readText("/a"), 36, { Text: "" }, ""],
+    ["readText of a missing file", (C) => C.files.readText("/a"), 36, {}, null],
+    ["readText async false, missing file", (C) => C.files.readText("/a", { async: false }), 36, {}, null],
+    ["readBytes of a missing file", (C) => C.files.readBytes("/a"), 36, {}, null],
+    [
+      "ini.read",
+      (C) => C.ini.read("a.ini", "S", "N", 9),
+      64,
+      { Type: 9, Result: 3, Value: "abc" }, { Type: 9, Result: 3, Value: "abc" },
+    ],
+    [
+      "ini.read of section names",
+      (C) => C.ini.read("a.ini", "", "", 11),
+      64,
+      { Type: 11, Value: ["A", "B"] }, { Type: 11, Value: ["A", "B"] },
+    ],
+    ["ini.sectionExists", (C) => C.ini.sectionExists("a.ini", "S"), 68, { Result: true }, { Result: true }],
+    ["ini.valueExists", (C) => C.ini.valueExists("a.ini", "S", "N"), 69, { Result: false }, { Result: false }],
+    ["registry.createKey", (C) => C.registry.createKey("App"), 72, { Result: true }, { Result: true }],
+    ["registry.deleteKey", (C) => C.registry.deleteKey("App"), 73, { Result: false }, { Result: false }],
+    ["registry.keyExists", (C) => C.registry.keyExists("App"), 78, { Result: true }, { Result: true }],
+    [
+      "dialogs.open confirmed",
+      (C) => C.dialogs.open(),
+      32,
+      { Files: ["/a", "/b"], FileName: "/a", Execute: true },
+      { Files: ["/a", "/b"], FileName: "/a", Execute: true },
+    ],
+    ["dialogs.save cancelled", (C) => C.dialogs.save(), 33, { Execute: false }, { Execute: false }],
+    [
+      "dialogs.messageBox",
+      (C) => C.dialogs.messageBox({ Buttons: ["A", "B", "C"] }),
+      35,
+      { ModalResult: 1002, VerificationChecked: true },
+      { ModalResult: 1002, VerificationChecked: true },
+    ],
+  ];
+  for (const [name, call, messageId, answer, expected] of cases) {
+    await t.test(name, async () => {
+      const { page, Corvane, posts } = loadPage();
+      const result = call(Corvane);
+      const guid = decodePosted(posts[0]).MessageData.GUID;
+      deliver(page, messageId, { ...answer, GUID: "another" });
+      deliver(page, messageId === 32 ? 33 : 32, { ...answer, GUID: guid });
+      assert.equal(await hasSettled(result), false);
+      deliver(page, messageId, { ...answer, GUID: guid });
+      const value = await result;
+      if (expected !== null && typeof expected === "object") {
+        assert.deepEqual(plain(value), { ...expected, GUID: guid });
+      } else {
+        assert.equal(value, expected);
+      }
+    });
+  }
+});
+
+test("byte payloads", async (t) => {
+  await t.test("readBytes decodes the host's line-broken Base64", async () => {
+    const sizes = [0, 1, 2, 56, 57, 100, 114, 300, 100000];
+    for (const size of sizes) {
+      const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 131 + 7) % 256);
+      const { page, Corvane, posts } = loadPage();
+      const read = Corvane.files.readBytes("/a.bin");
+      const guid = decodePosted(posts[0]).MessageData.GUID;
+      deliver(page, 36, { Bytes: hostBase64Lines(bytes), GUID: guid });
+      const result = await read;
+      assert.equal(Object.prototype.toString.call(result), "[object Uint8Array]", `${size} bytes`);
+      assert.deepEqual(Array.from(result), Array.from(bytes), `${size} bytes`);
+    }
+  });
+
+  await t.test("line-broken and one-line forms, padded or not, decode alike; stray characters are skipped", async () => {
+    const hundred = BINARY.subarray(0, 100);
+    const oneLine = Buffer.from(hundred).toString("base64");
+    assert.match(hostBase64Lines(hundred), /^.{76}\r\n.{60}$/);
+    const ninetyNine = Buffer.from(BINARY.subarray(0, 99)).toString("base64");
+    const cases = [
+      [hundred, hostBase64Lines(hundred)],
+      [hundred, oneLine],
+      [hundred, oneLine.replace(/=+$/, "")],
+      [hundred, ` ${oneLine.slice(0, 40)}\t-${oneLine.slice(40)}`],
+      // One character more than whole groups holds no byte.
+      [BINARY.subarray(0, 99), `${ninetyNine}Q==`],
+    ];
+    for (const [bytes, text] of cases) {
+      const { page, Corvane, posts } = loadPage();
+      const read = Corvane.files.readBytes("/a.bin");
+      deliver(page, 36, { Bytes: text, GUID: decodePosted(posts[0]).MessageData.GUID });
+      assert.deepEqual(Array.from(await read), Array.from(bytes), JSON.stringify(text));
+    }
+  });
+
+  await t.test("writeBytes posts Base64 that decodes to the bytes, also for megabytes", () => {
+    const bytes = Uint8Array.from({ length: 3 * 1024 * 1024 }, (_, i) => (i * 7) % 256);
+    const { Corvane, posts } = loadPage();
+    Corvane.files.writeBytes("/big.bin", bytes);
+    const posted = Buffer.from(decodePosted(posts[0]).MessageData.Bytes, "base64");
+    assert.ok(posted.equals(Buffer.from(bytes)));
+  });
+});
+
+test("answers matched by number, first in first out", async (t) => {
+  // [name, call, answer number, two answers in the order the host sends them]
+  const cases = [
+    ["files.list", (C) => C.files.list("/d"), 271, [{ Files: ["/d/a"] }, { Files: [] }]],
+    ["shell.cursor", (C) => C.shell.cursor(), 263, [{ X: 1, Y: 2 }, { X: 3, Y: 4 }]],
+    ["shell.path", (C) => C.shell.path(7), 264, [{ Path: "/home/u" }, { Path: "" }]],
+    ["shell.execute", (C) => C.shell.execute("echo"), 272, [{ Result: "a\n" }, { Result: "" }]],
+    [
+      "shell.params",
+      (C) => C.shell.params(),
+      269,
+      [{ ParamCount: 0, ParamStr: ["/app"] }, { ParamCount: 1, ParamStr: ["/app", "-x"] }],
+    ],
+    [
+      "shell.osVersion",
+      (C) => C.shell.osVersion(),
+      270,
+      [
+        { Name: "Linux", ToString: "Linux (Version 6.1.0)", Platform: 3, Architecture: 5, Build: 0, Major: 6, Minor: 1 },
+        { Name: "Other", ToString: "Other (Version 1.0.0)", Architecture: 7, Build: 0, Major: 1, Minor: 0 },
+      ],
+    ],
+    ["clipboard.getText", (C) => C.clipboard.getText(), 266, [{ Text: SAMPLE_TEXT }, { Text: "" }]],
+    ["clipboard.hasFormat", (C) => C.clipboard.hasFormat(1), 267, [{ HasFormat: true }, { HasFormat: false }]],
+    ["plugins.load", (C) => C.plugins.load("lib.so"), 273, [{ Result: 4096 }, { Result: 0 }]],
+    ["plugins.call", (C) => C.plugins.call("lib.so", "P"), 275, [{}, {}]],
+    ["plugins.callFunction", (C) => C.plugins.callFunction("lib.so", "F"), 276, [{ Result: "one" }, { Result: "" }]],
+  ];
+  for (const [name, call, messageId, answers] of cases) {
+    await t.test(`${name}: concurrent calls resolve in order, each with its own answer`, async () => {
+      const { page, Corvane } = loadPage();
+      const first = call(Corvane);
+      const second = call(Corvane);
+      deliver(page, messageId === 263 ? 264 : 263, { X: 9, Y: 9, Path: "/other" });
+      assert.equal(await hasSettled(first), false);
+      deliver(page, messageId, answers[0]);
+      assert.equal(await hasSettled(second), false);
+      deliver(page, messageId, answers[1]);
+      assert.deepEqual([plain(await first), plain(await second)], answers);
+    });
+  }
+
+  await t.test("requestAny queues likewise; a message nobody awaits still reaches listeners", async () => {
+    const { page, Corvane } = loadPage();
+    const heard = [];
+    Corvane.on(264, (data) => heard.push(data.Path));
+    const first = Corvane.requestAny(264, { PathType: 1 });
+    const second = Corvane.requestAny(264, { PathType: 2 });
+    for (const path of ["/one", "/two", "/three"]) deliver(page, 264, { Path: path });
+    assert.deepEqual([(await first).Path, (await second).Path], ["/one", "/two"]);
+    assert.deepEqual(heard, ["/one", "/two", "/three"]);
+  });
+
+  await t.test("a request that timed out leaves the line", async () => {
+    const { page, Corvane, timers } = loadPage();
+    const lost = Corvane.files.list("/missing", { timeoutMs: 1000 });
+    const next = Corvane.files.list("/d");
+    assert.equal(timers[0].ms, 1000);
+    timers[0].fn();
+    await assert.rejects(lost, /no answer to message 271 within 1000 ms/);
+    deliver(page, 271, { Files: ["/d/a"] });
+    assert.deepEqual(plain(await next), { Files: ["/d/a"] });
+  });
+
+  await t.test("a request the host would not answer is refused before it queues", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const cases = [
+      [() => Corvane.shell.path(undefined), /message 264 needs PathType/],
+      [() => Corvane.files.list(null), /message 271 needs Directory/],
+      [() => Corvane.plugins.call("lib.so"), /message 275 needs Proc/],
+      [() => Corvane.shell.execute(undefined, "/tmp"), /message 272 needs Command/],
+    ];
+    const refused = cases.map(([call]) => call());
+    assert.equal(posts.length, 0);
+    for (const [i, [, message]] of cases.entries()) await assert.rejects(refused[i], { name: "TypeError", message });
+    const path = Corvane.shell.path(11);
+    deliver(page, 264, { Path: "/tmp" });
+    assert.equal((await path).Path, "/tmp");
+  });
+});
+
+test("registry handles", async (t) => {
+  await t.test("reads, deletions and tests reject on a refusal of their handle, which onReject hears too", async () => {
+    const cases = [
+      ["read", (C) => C.registry.read("h1", "N", 7), 70],
+      ["deleteValue", (C) => C.registry.deleteValue("h1", "N"), 74],
+      ["valueExists", (C) => C.registry.valueExists("h1", "N"), 79],
+    ];
+    for (const [name, call, messageId] of cases) {
+      const { page, Corvane } = loadPage();
+      const rejected = [];
+      Corvane.registry.onReject((event) => rejected.push(event.GUID));
+      const result = call(Corvane);
+      deliver(page, 80, { GUID: "h2" });
+      assert.equal(await hasSettled(result), false, name);
+      deliver(page, 80, { GUID: "h1" });
+      await assert.rejects(result, new RegExp(`refused message ${messageId} on handle "h1"`), name);
+      assert.deepEqual(rejected, ["h2", "h1"], name);
+    }
+  });
+
+  await t.test("opening and closing are never refused", async () => {
+    const { page, Corvane } = loadPage();
+    const opened = Corvane.registry.openKey("h1", "App");
+    const closed = Corvane.registry.closeKey("h1");
+    deliver(page, 80, { GUID: "h1" });
+    deliver(page, 75, { GUID: "h1", Result: true });
+    deliver(page, 76, { GUID: "h1" });
+    assert.deepEqual([plain(await opened), plain(await closed)], [{ GUID: "h1", Result: true }, { GUID: "h1" }]);
+  });
+
+  await t.test("concurrent requests on one handle resolve in order", async () => {
+    const { page, Corvane } = loadPage();
+    const first = Corvane.registry.read("h1", "A", 6);
+    const second = Corvane.registry.read("h1", "B", 6);
+    deliver(page, 70, { GUID: "h1", Type: 6, Value: 1 });
+    deliver(page, 70, { GUID: "h1", Type: 6, Value: 2 });
+    assert.deepEqual([(await first).Value, (await second).Value], [1, 2]);
+  });
+
+  await t.test("a refused write does not reject the read sent after it", async () => {
+    const { page, Corvane } = loadPage();
+    const before = Corvane.registry.read("h1", "A", 7);
+    Corvane.registry.write("h1", "A", 7, "x");
+    Corvane.registry.write("h1", "B", 7, "y");
+    const after = Corvane.registry.read("h1", "A", 7);
+    deliver(page, 70, { GUID: "h1", Type: 7, Value: "old" });
+    deliver(page, 80, { GUID: "h1" });
+    deliver(page, 80, { GUID: "h1" });
+    assert.equal(await hasSettled(after), false);
+    deliver(page, 70, { GUID: "h1", Type: 7, Value: "still old" });
+    assert.deepEqual([(await before).Value, (await after).Value], ["old", "still old"]);
+  });
+
+  await t.test("a write that was not refused leaves the line once a later request is answered", async () => {
+    const { page, Corvane } = loadPage();
+    Corvane.registry.write("h1", "A", 7, "x");
+    const first = Corvane.registry.read("h1", "A", 7);
+    const second = Corvane.registry.read("h1", "A", 7);
+    deliver(page, 70, { GUID: "h1", Type: 7, Value: "x" });
+    assert.equal((await first).Value, "x");
+    deliver(page, 80, { GUID: "h1" });
+    assert.equal(await hasSettled(second), true);
+    await assert.rejects(second, /refused message 70/);
+  });
+
+  await t.test("another handle's writes do not hold a request up", async () => {
+    const { page, Corvane } = loadPage();
+    Corvane.registry.write("h2", "A", 7, "x");
+    const read = Corvane.registry.valueExists("h1", "A");
+    deliver(page, 80, { GUID: "h2" });
+    deliver(page, 79, { GUID: "h1", Result: true });
+    assert.equal((await read).Result, true);
+  });
+});
+
+test("events", () => {
+  const cases = [
+    ["files", "onChange", 45, { Path: "C:\\watched.txt" }],
+    ["registry", "onReject", 80, { GUID: "h1" }],
+    ["plugins", "onEvent", 1024, { ID: 7, Data: "abc" }],
+    ["plugins", "onEvent", 1024, { ID: -1, Data: SAMPLE_TEXT }],
+  ];
+  for (const [family, name, messageId, data] of cases) {
+    const { page, Corvane } = loadPage();
+    const seen = [];
+    const stop = Corvane[family][name]((event) => seen.push(plain(event)));
+    for (const other of [45, 80, 1024].filter((id) => id !== messageId)) deliver(page, other, data);
+    deliver(page, messageId, data);
+    stop();
+    deliver(page, messageId, data);
+    assert.deepEqual(seen, [data], `${family}.${name}`);
   }
 });

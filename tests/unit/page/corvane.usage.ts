@@ -112,5 +112,151 @@ const stopEvents: Corvane.Unsubscribe[] = [
 stopEvents.forEach((stopOne) => stopOne());
 Corvane.about.show({ TessalVersion: "2.5" });
 
+async function useFiles(): Promise<number> {
+  const text: string | null = await Corvane.files.readText("notes.txt", { async: true, timeoutMs: 1000 });
+  const bytes = await Corvane.files.readBytes("image.png");
+  if (text === null || bytes === null) return 0;
+  // @ts-expect-error a missing file reads as null
+  const length: number = (await Corvane.files.readText("other.txt")).length;
+  Corvane.files.writeText("copy.txt", text);
+  Corvane.files.writeBytes("copy.png", bytes);
+  // @ts-expect-error bytes travel as a Uint8Array
+  Corvane.files.writeBytes("copy.png", "iVBORw0KGgo=");
+  const listing = await Corvane.files.list("/tmp", { timeoutMs: 1000 });
+  Corvane.files.watch("notes.txt");
+  Corvane.files.unwatch("notes.txt");
+  const stopWatching: Corvane.Unsubscribe = Corvane.files.onChange((event) => console.log(event.Path));
+  stopWatching();
+  return text.length + bytes.byteLength + listing.Files.length + length;
+}
+
+async function useIni(): Promise<string> {
+  const on = await Corvane.ini.read("app.ini", "Main", "On", Corvane.ValueType.IR_BOOL, { default: false });
+  const flag: boolean = on.Value;
+  const when = await Corvane.ini.read("app.ini", "Main", "When", Corvane.ValueType.IR_DATETIME, {
+    default: "2024-01-01T00:00:00.000Z",
+  });
+  const sections = await Corvane.ini.read("app.ini", "", "", Corvane.ValueType.IR_SECTIONS);
+  const children: string[] = (await Corvane.ini.read("app.ini", "Top", "", 13, { recurse: true })).Value;
+  // @ts-expect-error the default of a Boolean is a Boolean
+  Corvane.ini.read("app.ini", "Main", "On", Corvane.ValueType.IR_BOOL, { default: "yes" });
+  // @ts-expect-error lists have no default
+  Corvane.ini.read("app.ini", "", "", Corvane.ValueType.IR_SECTIONS, { default: [] });
+  Corvane.ini.write("app.ini", "Main", "Width", Corvane.ValueType.IR_INTEGER, 640);
+  Corvane.ini.write("app.ini", "Main", "Blob", Corvane.ValueType.IR_BINARY_STREAM, "bytes as text");
+  // @ts-expect-error an integer is written as a number
+  Corvane.ini.write("app.ini", "Main", "Width", Corvane.ValueType.IR_INTEGER, "640");
+  // @ts-expect-error lists cannot be written
+  Corvane.ini.write("app.ini", "Main", "Keys", Corvane.ValueType.IR_SECTION, ["a"]);
+  Corvane.ini.deleteKey("app.ini", "Main", "Width");
+  Corvane.ini.eraseSection("app.ini", "Main");
+  const exists: boolean = (await Corvane.ini.sectionExists("app.ini", "Main")).Result;
+  const valueExists: boolean = (await Corvane.ini.valueExists("app.ini", "Main", "On")).Result;
+  return `${flag} ${when.Value} ${sections.Value.join()} ${children.length} ${exists} ${valueExists}`;
+}
+
+async function useRegistry(): Promise<number> {
+  const handle = Corvane.newGuid();
+  const opened = await Corvane.registry.openKey(handle, "Software\\Zyl\\App", {
+    access: Corvane.KeyAccess.KEY_READ,
+    canCreate: true,
+    timeoutMs: 1000,
+  });
+  if (!opened.Result) return 0;
+  const width: number = (await Corvane.registry.read(handle, "Width", Corvane.ValueType.IR_INTEGER)).Value;
+  const paid: number = (await Corvane.registry.read(handle, "Paid", Corvane.ValueType.IR_CURRENCY)).Value;
+  const blob: number[] = (
+    await Corvane.registry.read(handle, "Blob", Corvane.ValueType.IR_BINARY_STREAM, { bufferSize: 16 })
+  ).Value;
+  // @ts-expect-error bytes are read with a buffer size
+  Corvane.registry.read(handle, "Blob", Corvane.ValueType.IR_BINARY_STREAM);
+  // @ts-expect-error 64-bit integers are not kept in the registry store
+  Corvane.registry.read(handle, "Big", Corvane.ValueType.IR_INT64);
+  Corvane.registry.write(handle, "Name", Corvane.ValueType.IR_EXPAND_STRING, "%HOME%");
+  Corvane.registry.write(handle, "Blob", Corvane.ValueType.IR_BINARY_STREAM, Uint8Array.of(1, 2, 3), { bufferSize: 2 });
+  Corvane.registry.write(handle, "Blob", Corvane.ValueType.IR_BINARY_STREAM, [1, 2, 3]);
+  // @ts-expect-error a Boolean is written as a Boolean
+  Corvane.registry.write(handle, "On", Corvane.ValueType.IR_BOOL, 1);
+  const deleted: boolean = (await Corvane.registry.deleteValue(handle, "Name")).Result;
+  const has: boolean = (await Corvane.registry.valueExists(handle, "Name")).Result;
+  const closed: string = (await Corvane.registry.closeKey(handle)).GUID;
+  Corvane.registry.destroy(handle);
+  const created = await Corvane.registry.createKey("Software\\Zyl\\New");
+  const removed = await Corvane.registry.deleteKey("Software\\Zyl\\New");
+  const known = await Corvane.registry.keyExists("Software\\Zyl\\App");
+  const stopRejects = Corvane.registry.onReject((event) => console.log(event.GUID));
+  stopRejects();
+  return width + paid + blob[0] + Number(deleted && has && created.Result && removed.Result && known.Result) + closed.length;
+}
+
+async function useDialogs(): Promise<string> {
+  const chosen = await Corvane.dialogs.open({
+    Title: "Open",
+    FileName: "notes.txt",
+    DefaultExt: "txt",
+    Filter: "Text|*.txt|All|*",
+    FilterIndex: 1,
+    Options: ["ofAllowMultiSelect", "ofForceShowHidden"],
+  });
+  // @ts-expect-error a cancelled dialog has no files
+  chosen.Files;
+  const saved = await Corvane.dialogs.save({ Options: ["ofOverwritePrompt", "ofNoChangeDir"] }, { timeoutMs: 60000 });
+  // @ts-expect-error not a dialog option
+  Corvane.dialogs.open({ Options: ["ofMultiSelect"] });
+  Corvane.dialogs.error("Failed", "The file could not be read.");
+  const answer = await Corvane.dialogs.messageBox({
+    Title: "Save changes?",
+    Text: "Unsaved changes are lost otherwise.",
+    DialogType: "question",
+    Buttons: ["Save", "Discard", "Cancel"],
+    VerificationText: "Do not ask again",
+    VerificationChecked: false,
+  });
+  // @ts-expect-error not a dialog type
+  Corvane.dialogs.messageBox({ DialogType: "Error" });
+  const files = chosen.Execute ? chosen.Files.join() + chosen.FileName : "";
+  return `${files} ${saved.Execute} ${answer.ModalResult} ${answer.VerificationChecked}`;
+}
+
+async function useShell(): Promise<string> {
+  Corvane.shell.notify("Done", "The export has finished.", "export");
+  Corvane.shell.notify();
+  Corvane.shell.beep();
+  Corvane.shell.showFile("/tmp/a.txt");
+  Corvane.shell.openPath("/tmp/a.txt");
+  Corvane.shell.openURL("https://example.org/");
+  Corvane.shell.deleteFile("/tmp/a.txt");
+  const { X, Y } = await Corvane.shell.cursor();
+  const temp: string = (await Corvane.shell.path(Corvane.PathType.NP_TEMP)).Path;
+  const output: string = (await Corvane.shell.execute("ls", "/tmp", { timeoutMs: 5000 })).Result;
+  const params = await Corvane.shell.params();
+  const os = await Corvane.shell.osVersion();
+  const linuxOs: boolean = os.Platform === Corvane.Platform.OP_LINUX;
+  // @ts-expect-error not an architecture code
+  const arm: boolean = os.Architecture === 8;
+  // @ts-expect-error the command comes first
+  Corvane.shell.execute({ Command: "ls" });
+  Corvane.clipboard.setText(output);
+  const pasted: string = (await Corvane.clipboard.getText()).Text;
+  const image: boolean = (await Corvane.clipboard.hasFormat(Corvane.ClipboardFormat.NC_BITMAP)).HasFormat;
+  const terminate: () => void = Corvane.shell.terminate;
+  const system = `${os.ToString} ${os.Build} ${linuxOs} ${arm}`;
+  return `${X + Y} ${temp} ${params.ParamCount} ${params.ParamStr[0]} ${system} ${pasted} ${image} ${terminate}`;
+}
+
+async function usePlugins(): Promise<string> {
+  const loaded: number = (await Corvane.plugins.load("./libdemo.so")).Result;
+  await Corvane.plugins.call("./libdemo.so", "Start", JSON.stringify({ interval: 1000 }));
+  await Corvane.plugins.call("./libdemo.so", "Stop");
+  const result: string = (await Corvane.plugins.callFunction("./libdemo.so", "Sum", "[1,2]")).Result;
+  // @ts-expect-error texts go in as text
+  Corvane.plugins.callFunction("./libdemo.so", "Sum", [1, 2]);
+  const stopEvents = Corvane.plugins.onEvent((event) => console.log(event.ID + 1, event.Data.length));
+  stopEvents();
+  Corvane.plugins.free("./libdemo.so");
+  return `${loaded} ${result}`;
+}
+
 // A module, so that names here do not meet the DOM's globals (stop, ...).
 export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
+export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins };
