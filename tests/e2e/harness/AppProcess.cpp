@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -39,10 +40,31 @@ public:
     posix_spawnattr_t Attributes;
 };
 
+// The test's environment with `changes` applied, as NAME=value entries.
+std::vector<std::string> ChangedEnvironment(const TEnvironmentChanges& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!changes.contains(std::string(text.substr(0, text.find('='))))) entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) entries.push_back(name + "=" + *value);
+    }
+    return entries;
+}
+
+// The array form that exec takes; it points into `texts`.
+std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (const auto& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
 TAppProcess::TAppProcess(const std::vector<std::string>& argv, const std::filesystem::path& logDir,
-                         const std::string& logName)
+                         const std::string& logName, const TEnvironmentChanges& environment)
     : FStdoutPath(logDir / (logName + ".stdout")), FStderrPath(logDir / (logName + ".stderr")) {
     if (argv.empty()) throw std::invalid_argument("No program to start.");
     TSpawnSetup setup;
@@ -52,10 +74,9 @@ TAppProcess::TAppProcess(const std::vector<std::string>& argv, const std::filesy
     posix_spawnattr_setflags(&setup.Attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&setup.Attributes, 0);
 
-    std::vector<char*> arguments;
-    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    const int error = posix_spawnp(&FPid, argv[0].c_str(), &setup.Actions, &setup.Attributes, arguments.data(), environ);
+    const std::vector<std::string> environmentEntries = ChangedEnvironment(environment);
+    const int error = posix_spawnp(&FPid, argv[0].c_str(), &setup.Actions, &setup.Attributes,
+                                   NullTerminated(argv).data(), NullTerminated(environmentEntries).data());
     if (error != 0) {
         throw std::system_error(error, std::system_category(), "Cannot start " + argv[0]);
     }
@@ -130,6 +151,14 @@ int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& l
     TAppProcess tool(argv, logDir, std::filesystem::path(argv.at(0)).filename().string());
     tool.WaitForExit(limit);
     return tool.ExitStatus().value_or(-1);
+}
+
+std::optional<std::string> ToolOutput(const std::vector<std::string>& argv, const std::filesystem::path& logDir,
+                                      std::chrono::milliseconds limit) {
+    TAppProcess tool(argv, logDir, std::filesystem::path(argv.at(0)).filename().string());
+    tool.WaitForExit(limit);
+    if (tool.ExitStatus() != 0) return std::nullopt;
+    return tool.Stdout();
 }
 
 std::string ReadTextFile(const std::filesystem::path& path) {

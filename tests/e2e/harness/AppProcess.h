@@ -5,11 +5,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace corvane::e2e {
+
+// Changes to a started program's environment: a name with a value sets it,
+// a name without one removes it.
+using TEnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
 // A program started by a test. It runs in a process group of its own, so that
 // the web view's helper processes end with it; standard output and error go
@@ -17,8 +22,10 @@ namespace corvane::e2e {
 class TAppProcess {
 public:
     // Starts argv[0] (looked up in PATH when it has no slash) with the
-    // environment of the test. Throws when it cannot be started.
-    TAppProcess(const std::vector<std::string>& argv, const std::filesystem::path& logDir, const std::string& logName);
+    // environment of the test and `environment` applied to it. Throws when it
+    // cannot be started.
+    TAppProcess(const std::vector<std::string>& argv, const std::filesystem::path& logDir, const std::string& logName,
+                const TEnvironmentChanges& environment = {});
     ~TAppProcess();
     TAppProcess(const TAppProcess&) = delete;
     TAppProcess& operator=(const TAppProcess&) = delete;
@@ -62,6 +69,10 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // did not exit normally within the limit).
 int RunTool(const std::vector<std::string>& argv, const std::filesystem::path& logDir,
             std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Runs a short helper program whose standard output is its answer; returns
+// that output, or nothing when the program failed or did not end within the limit.
+std::optional<std::string> ToolOutput(const std::vector<std::string>& argv, const std::filesystem::path& logDir,
+                                      std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 std::string ReadTextFile(const std::filesystem::path& path);
 

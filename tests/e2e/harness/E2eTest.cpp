@@ -16,6 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto PackLimit = 60s;
+// The main page reports to results.json, the page of a further window of
+// form class X to results.X.json (report.js).
+constexpr std::string_view ResultStem = "results";
+constexpr std::string_view ResultExtension = ".json";
 
 const char* const ScriptManifest = R"({
   "MainForm": "main.json",
@@ -51,18 +55,12 @@ const char* const ScriptStartPage = R"(<!DOCTYPE html>
 </html>
 )";
 
-struct TResultFile {
-    std::optional<json::Value> Results;
-    std::vector<std::string> Errors;
-    bool Done = false;
-};
-
 // The host rewrites the file for every report, so a read may meet it half
 // written: that text is no JSON and counts as nothing yet.
-std::optional<TResultFile> ReadResultFile(const fs::path& path) {
+std::optional<TPageReport> ReadResultFile(const fs::path& path) {
     const std::optional<json::Value> root = json::Parse(ReadTextFile(path));
     if (!root || !root->isObject()) return std::nullopt;
-    TResultFile file;
+    TPageReport file;
     if (const json::Value* done = root->find("done"); done && done->isBoolean()) file.Done = done->asBoolean();
     if (const json::Value* results = root->find("results"); results && results->isObject()) file.Results = *results;
     if (const json::Value* errors = root->find("errors"); errors && errors->isArray()) {
@@ -80,11 +78,29 @@ void WriteFile(const fs::path& path, std::string_view content) {
     if (!file.flush()) throw std::runtime_error("Cannot write " + path.string());
 }
 
+json::Value FindResult(const std::optional<json::Value>& results, std::string_view name) {
+    const json::Value* value = results ? results->find(name) : nullptr;
+    return value ? *value : json::Value();
+}
+
+void DescribePage(std::string& text, const std::optional<json::Value>& results, const std::vector<std::string>& errors) {
+    text += "\nresults: " + (results ? json::WriteAscii(*results) : std::string("none"));
+    for (const auto& error : errors) text += "\npage error: " + error;
+}
+
 }  // namespace
 
+json::Value TPageReport::Result(std::string_view name) const {
+    return FindResult(Results, name);
+}
+
 json::Value TAppRun::Result(std::string_view name) const {
-    const json::Value* value = Results ? Results->find(name) : nullptr;
-    return value ? *value : json::Value();
+    return FindResult(Results, name);
+}
+
+json::Value TAppRun::WindowResult(std::string_view formClass, std::string_view name) const {
+    const auto window = Windows.find(formClass);
+    return window != Windows.end() ? window->second.Result(name) : json::Value();
 }
 
 std::string TAppRun::Describe() const {
@@ -97,8 +113,11 @@ std::string TAppRun::Describe() const {
         text += "ended by signal " + std::to_string(*TermSignal);
     }
     text += Finished ? "; page finished" : "; page did not finish";
-    text += "\nresults: " + (Results ? json::WriteAscii(*Results) : std::string("none"));
-    for (const auto& error : PageErrors) text += "\npage error: " + error;
+    DescribePage(text, Results, PageErrors);
+    for (const auto& [formClass, page] : Windows) {
+        text += "\nwindow " + formClass + (page.Done ? ": page finished" : ": page did not finish");
+        DescribePage(text, page.Results, page.Errors);
+    }
     text += "\nstdout:\n" + Stdout + "\nstderr:\n" + Stderr;
     return text;
 }
@@ -108,7 +127,7 @@ void TE2eTest::SetUp() {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("Cannot create a folder for the test application.");
     FWorkDir = pattern;
     FAppDir = FWorkDir / "app";
-    FResultPath = FWorkDir / "results.json";
+    FResultPath = ResultPath({});
     fs::create_directory(FAppDir);
 }
 
@@ -140,6 +159,10 @@ void TE2eTest::SetParam(std::string name, json::Value value) {
     FParams.add(std::move(name), std::move(value));
 }
 
+void TE2eTest::SetEnvironment(std::string name, std::optional<std::string> value) {
+    FEnvironment.insert_or_assign(std::move(name), std::move(value));
+}
+
 fs::path TE2eTest::PackApp() const {
     json::Value config = json::Value::MakeObject();
     config.add("resultPath", json::Value::String(FResultPath.string()));
@@ -157,23 +180,52 @@ fs::path TE2eTest::PackApp() const {
 }
 
 TAppRun TE2eTest::RunUntilFinished(std::chrono::seconds limit) {
-    TAppProcess app({PackApp().string()}, FWorkDir, "app");
-    const bool timedOut = !PollUntil(
-        [&] {
-            const auto file = ReadResultFile(FResultPath);
-            return (file && file->Done) || !app.Running();
-        },
-        limit);
+    return RunUntilFinished([](TAppProcess&) {}, limit);
+}
+
+TAppRun TE2eTest::RunUntilFinished(const std::function<void(TAppProcess&)>& act, std::chrono::seconds limit) {
+    TAppProcess app({PackApp().string()}, FWorkDir, "app", FEnvironment);
+    act(app);
+    const bool timedOut = !WaitUntilFinished(app, limit);
     app.Stop();
     TAppRun run = Collect(app);
     run.TimedOut = timedOut;
     return run;
 }
 
+bool TE2eTest::WaitUntilFinished(TAppProcess& app, std::chrono::seconds limit) const {
+    return WaitForReport(app, [](const TPageReport& report) { return report.Done; }, {}, limit).Done || !app.Running();
+}
+
+TPageReport TE2eTest::WaitForReport(TAppProcess& app, const std::function<bool(const TPageReport&)>& until,
+                                    std::string_view formClass, std::chrono::seconds limit) const {
+    const fs::path path = ResultPath(formClass);
+    TPageReport report;
+    PollUntil(
+        [&] {
+            if (auto file = ReadResultFile(path)) report = std::move(*file);
+            return until(report) || !app.Running();
+        },
+        limit);
+    return report;
+}
+
+json::Value TE2eTest::WaitForResult(TAppProcess& app, std::string_view name, std::string_view formClass,
+                                    std::chrono::seconds limit) const {
+    const auto reported = [name](const TPageReport& report) { return !report.Result(name).isNull(); };
+    return WaitForReport(app, reported, formClass, limit).Result(name);
+}
+
 TAppRun TE2eTest::RunUntilExit(std::chrono::seconds limit) {
-    TAppProcess app({PackApp().string()}, FWorkDir, "app");
+    TAppProcess app({PackApp().string()}, FWorkDir, "app", FEnvironment);
     app.WaitForExit(limit);
     return Collect(app);
+}
+
+fs::path TE2eTest::ResultPath(std::string_view formClass) const {
+    std::string name(ResultStem);
+    if (!formClass.empty()) name.append(".").append(formClass);
+    return FWorkDir / name.append(ResultExtension);
 }
 
 TAppRun TE2eTest::Collect(const TAppProcess& app) const {
@@ -182,6 +234,13 @@ TAppRun TE2eTest::Collect(const TAppProcess& app) const {
         run.Results = std::move(file->Results);
         run.PageErrors = std::move(file->Errors);
         run.Finished = file->Done;
+    }
+    const std::string windowPrefix = std::string(ResultStem) + ".";
+    for (const auto& entry : fs::directory_iterator(FWorkDir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() == FResultPath || !name.starts_with(windowPrefix) || !name.ends_with(ResultExtension)) continue;
+        std::string formClass = name.substr(windowPrefix.size(), name.size() - windowPrefix.size() - ResultExtension.size());
+        if (auto file = ReadResultFile(entry.path())) run.Windows.emplace(std::move(formClass), std::move(*file));
     }
     run.TimedOut = app.TimedOut();
     run.ExitStatus = app.ExitStatus();

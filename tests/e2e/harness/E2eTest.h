@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +16,16 @@
 #include <vector>
 
 namespace corvane::e2e {
+
+// What one page has reported so far.
+struct TPageReport {
+    std::optional<json::Value> Results;  // nothing when it never reported
+    std::vector<std::string> Errors;
+    bool Done = false;  // the page called reportDone()
+
+    // A reported value; null when it was not reported.
+    json::Value Result(std::string_view name) const;
+};
 
 // What a test application left behind.
 struct TAppRun {
@@ -26,9 +38,13 @@ struct TAppRun {
     std::optional<int> TermSignal;  // the test's own stop ends it with SIGTERM
     std::string Stdout;
     std::string Stderr;
+    // What the pages of further windows reported, by form class.
+    std::map<std::string, TPageReport, std::less<>> Windows;
 
     // A reported value; null when it was not reported.
     json::Value Result(std::string_view name) const;
+    // A value reported by the page of the further window of formClass; null when it was not reported.
+    json::Value WindowResult(std::string_view formClass, std::string_view name) const;
     // Everything above as text, for failure messages.
     std::string Describe() const;
 };
@@ -40,6 +56,7 @@ struct TAppRun {
 //     <script src="corvane.js"></script>
 //     <script src="config.js"></script>
 //     <script src="report.js"></script>
+// The page of a further window reports to a file of its own (see report.js).
 class TE2eTest : public testing::Test {
 protected:
     static constexpr std::chrono::seconds DefaultLimit{30};
@@ -57,6 +74,9 @@ protected:
     void WriteScriptApp(std::string_view script) const;
     // Handed to the page as CorvaneTestConfig.params[name].
     void SetParam(std::string name, json::Value value);
+    // Sets (or, without a value, removes) a variable in the application's
+    // environment; the test's own environment stays as it is.
+    void SetEnvironment(std::string name, std::optional<std::string> value);
 
     // Stages and packs the application; returns the executable. Throws with
     // corvane-pack's message when packing fails.
@@ -64,16 +84,34 @@ protected:
     // Runs the application until its page calls reportDone() (or it ends, or
     // the limit passes), then ends it.
     TAppRun RunUntilFinished(std::chrono::seconds limit = DefaultLimit);
+    // As above, but first calls `act` with the running application, for tests
+    // that act on it from outside: answer its dialog, read what it put on the
+    // clipboard. The limit counts from when `act` returns.
+    TAppRun RunUntilFinished(const std::function<void(TAppProcess&)>& act, std::chrono::seconds limit = DefaultLimit);
+    // Waits until the page of `app` has called reportDone() or `app` has
+    // ended; false when the limit passed first.
+    bool WaitUntilFinished(TAppProcess& app, std::chrono::seconds limit = DefaultLimit) const;
     // Runs the application until it ends by itself; stops it at the limit.
     TAppRun RunUntilExit(std::chrono::seconds limit = DefaultLimit);
 
+    // While acting on `app`: reads the report of the main page (or of the
+    // page of the further window of formClass) until `until` accepts it, the
+    // application ends or the limit passes; returns the report last read.
+    TPageReport WaitForReport(TAppProcess& app, const std::function<bool(const TPageReport&)>& until,
+                              std::string_view formClass = {}, std::chrono::seconds limit = DefaultLimit) const;
+    // Waits until the value `name` is reported; null when it never is.
+    json::Value WaitForResult(TAppProcess& app, std::string_view name, std::string_view formClass = {},
+                              std::chrono::seconds limit = DefaultLimit) const;
+
 private:
     TAppRun Collect(const TAppProcess& app) const;
+    std::filesystem::path ResultPath(std::string_view formClass) const;
 
     std::filesystem::path FWorkDir;
     std::filesystem::path FAppDir;
     std::filesystem::path FResultPath;
     json::Value FParams = json::Value::MakeObject();
+    TEnvironmentChanges FEnvironment;
 };
 
 // The generic host executable, as built.

@@ -7,11 +7,18 @@
  * path the test put into config.js (CorvaneTestConfig.resultPath). Both
  * return a promise that settles once that write is through. Uncaught errors
  * and rejected promises of the page are recorded under "errors".
+ *
+ * A page opened as a further window (its address ends in "?form=" + its form
+ * class X) writes to a file of its own, resultPath with ".json" replaced by
+ * "." + X + ".json", so that the pages of one application do not overwrite
+ * each other's findings. Include corvane.js before this script.
  */
 (function (root) {
   "use strict";
 
   const config = root.CorvaneTestConfig;
+  const formClass = root.Corvane.windows.currentFormClass();
+  const resultPath = formClass ? config.resultPath.replace(/\.json$/, `.${formClass}.json`) : config.resultPath;
   const state = { done: false, results: {}, errors: [] };
   // Writes go out one after the other, so the file always ends with the latest state.
   let writing = Promise.resolve();
@@ -24,7 +31,7 @@
   }
 
   async function post(text) {
-    const response = await fetch("/?localfile=" + encodeURIComponent(config.resultPath), {
+    const response = await fetch("/?localfile=" + encodeURIComponent(resultPath), {
       method: "POST",
       body: JSON.stringify({ Bytes: base64OfText(text) }),
     });
