@@ -1,7 +1,9 @@
 #include "fakes/SentMessages.h"
 
 #include "bridge/Base64.h"
+#include "bridge/Connector.h"
 #include "json/Parser.h"
+#include "json/Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,21 @@ std::vector<json::Value> SentMessages(const FakeWebBrowser& browser) {
         if (message) messages.push_back(std::move(*message));
     }
     return messages;
+}
+
+std::string MessageText(int messageId, const std::string& data) {
+    return R"({"MessageID":)" + std::to_string(messageId) + R"(,"MessageData":)" + data + "}";
+}
+
+void PostMessage(FakeWebBrowser& page, int messageId, const std::string& data) {
+    page.Post(bridge::BridgeName, bridge::EncodeBase64Line(MessageText(messageId, data)));
+}
+
+std::vector<std::string> SentMessageTexts(FakeWebBrowser& page) {
+    while (page.PendingCount() > 0) page.CompleteNext("");
+    std::vector<std::string> texts;
+    for (const json::Value& message : SentMessages(page)) texts.push_back(json::WriteAscii(message));
+    return texts;
 }
 
 }  // namespace corvane::fakes

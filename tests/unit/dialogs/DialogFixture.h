@@ -48,16 +48,12 @@ protected:
     fakes::FakeWebBrowser& Page() { return *platform.LastWebBrowser(); }
 
     void Post(int messageId, const std::string& data) {
-        const std::string text = R"({"MessageID":)" + std::to_string(messageId) + R"(,"MessageData":)" + data + "}";
-        Page().Post(bridge::BridgeName, bridge::EncodeBase64Line(text));
+        fakes::PostMessage(Page(), messageId, data);
     }
 
     // Every message the page has been handed so far, as compact JSON.
     std::vector<std::string> Sent() {
-        while (Page().PendingCount() > 0) Page().CompleteNext("");
-        std::vector<std::string> texts;
-        for (const json::Value& message : fakes::SentMessages(Page())) texts.push_back(json::WriteAscii(message));
-        return texts;
+        return fakes::SentMessageTexts(Page());
     }
 
     // Lets queued work (answers sent on a later turn) run.

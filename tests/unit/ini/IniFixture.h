@@ -95,15 +95,12 @@ protected:
 
     // Posts {"MessageID": id, "MessageData": data}; `data` is JSON text.
     void Post(int messageId, const std::string& data) {
-        const std::string text = R"({"MessageID":)" + std::to_string(messageId) + R"(,"MessageData":)" + data + "}";
-        Page().Post(bridge::BridgeName, bridge::EncodeBase64Line(text));
+        fakes::PostMessage(Page(), messageId, data);
     }
 
     // Every message handed to the page since the last call, as compact JSON.
     std::vector<std::string> TakeSent() {
-        while (Page().PendingCount() > 0) Page().CompleteNext("");
-        std::vector<std::string> texts;
-        for (const json::Value& message : fakes::SentMessages(Page())) texts.push_back(json::WriteAscii(message));
+        std::vector<std::string> texts = fakes::SentMessageTexts(Page());
         Page().Scripts.clear();
         return texts;
     }

@@ -46,9 +46,7 @@ protected:
                {Answer(75, guid, true)});
     }
 
-    static std::string Message(int messageId, const std::string& data) {
-        return R"({"MessageID":)" + std::to_string(messageId) + R"(,"MessageData":)" + data + "}";
-    }
+    static std::string Message(int messageId, const std::string& data) { return fakes::MessageText(messageId, data); }
     static std::string Answer(int messageId, const std::string& guid, bool result) {
         return Message(messageId, R"({"GUID":")" + guid + R"(","Result":)" + (result ? "true" : "false") + "}");
     }

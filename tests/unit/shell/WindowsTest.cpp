@@ -55,19 +55,12 @@ protected:
     }
 
     void Post(const TCustomNativeForm& form, int messageId, const std::string& data) {
-        const std::string text = R"({"MessageID":)" + std::to_string(messageId) + R"(,"MessageData":)" + data + "}";
-        Page(form).Post("ZylCorvane", bridge::EncodeBase64Line(text));
+        fakes::PostMessage(Page(form), messageId, data);
         platform.App().Run();  // queued window creation and releases
     }
 
     // Every message the page of `form` has received, as compact JSON.
-    std::vector<std::string> Received(const TCustomNativeForm& form) {
-        auto& page = Page(form);
-        while (page.PendingCount() > 0) page.CompleteNext("");
-        std::vector<std::string> texts;
-        for (const json::Value& message : fakes::SentMessages(page)) texts.push_back(json::WriteAscii(message));
-        return texts;
-    }
+    std::vector<std::string> Received(const TCustomNativeForm& form) { return fakes::SentMessageTexts(Page(form)); }
 
     TCustomNativeForm& Owned(const TCustomNativeForm& form, std::size_t index) {
         return *form.OwnedForms().at(index);

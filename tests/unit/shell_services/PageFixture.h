@@ -22,9 +22,7 @@
 namespace corvane::test {
 
 // The compact JSON text of message `id` with `data` (JSON text).
-inline std::string Message(int id, const std::string& data) {
-    return R"({"MessageID":)" + std::to_string(id) + R"(,"MessageData":)" + data + "}";
-}
+inline std::string Message(int id, const std::string& data) { return fakes::MessageText(id, data); }
 
 // A page attached to a connector on the fake platform, with a fresh folder of
 // its own; derived fixtures register the handlers they exercise.
@@ -51,18 +49,13 @@ protected:
     void Post(int messageId, const std::string& data) { PostTo(Page(), messageId, data); }
 
     static void PostTo(fakes::FakeWebBrowser& view, int messageId, const std::string& data) {
-        view.Post(bridge::BridgeName, bridge::EncodeBase64Line(Message(messageId, data)));
+        fakes::PostMessage(view, messageId, data);
     }
 
     // Every message the page has been handed so far, as compact JSON.
     std::vector<std::string> Sent() { return SentTo(Page()); }
 
-    static std::vector<std::string> SentTo(fakes::FakeWebBrowser& view) {
-        while (view.PendingCount() > 0) view.CompleteNext("");
-        std::vector<std::string> texts;
-        for (const json::Value& message : fakes::SentMessages(view)) texts.push_back(json::WriteAscii(message));
-        return texts;
-    }
+    static std::vector<std::string> SentTo(fakes::FakeWebBrowser& view) { return fakes::SentMessageTexts(view); }
 
     fakes::FakePlatform platform;
     std::unique_ptr<webview::TZylWynWebBrowser> browser = std::make_unique<webview::TZylWynWebBrowser>();
