@@ -79,12 +79,9 @@ void Configure(GtkFileChooser* chooser, const TFileDialogRequest& request) {
     SetInitialFile(chooser, request);
     AddFilters(chooser, request.Filter, request.FilterIndex);
     gtk_file_chooser_set_show_hidden(chooser, request.Options.test(ofForceShowHidden));
-    if (request.Save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.Options.test(ofOverwritePrompt));
-    } else {
-        // Opening only accepts existing files, which also covers ofFileMustExist and ofPathMustExist.
-        gtk_file_chooser_set_select_multiple(chooser, request.Options.test(ofAllowMultiSelect));
-    }
+    // Opening only accepts existing files, which also covers ofFileMustExist and
+    // ofPathMustExist. Saving leaves GTK's replace question off (see ConfirmReplace).
+    if (!request.Save) gtk_file_chooser_set_select_multiple(chooser, request.Options.test(ofAllowMultiSelect));
 }
 
 std::vector<std::string> ChosenFiles(GtkFileChooser* chooser) {
@@ -95,14 +92,23 @@ std::vector<std::string> ChosenFiles(GtkFileChooser* chooser) {
     return files;
 }
 
+// Taken as the chooser answers: GTK may still change its selection or entry
+// (a folder finishing loading) before the modal loop has returned.
+void KeepChosenFiles(GtkDialog* dialog, gint response, gpointer files) {
+    if (response == GTK_RESPONSE_ACCEPT) {
+        *static_cast<std::vector<std::string>*>(files) = ChosenFiles(GTK_FILE_CHOOSER(dialog));
+    }
+}
+
 std::string WithDefaultExt(const std::string& file, std::string_view defaultExt) {
     if (defaultExt.starts_with('.')) defaultExt.remove_prefix(1);
     if (defaultExt.empty() || std::filesystem::path(file).has_extension()) return file;
     return file + "." + std::string(defaultExt);
 }
 
-// GTK asks before replacing the name as typed; a name that only gains the
-// default extension afterwards is asked about here.
+// Asked here rather than by GTK: GTK judges the name when the user accepts,
+// but its entry may complete it to an existing name (once the folder has
+// loaded) before the answer is read, and the default extension comes later still.
 bool ConfirmReplace(GtkWindow* chooser, const std::string& file) {
     const std::string name = std::filesystem::path(file).filename().string();
     const TWidgetPtr<GtkWidget> dialog(RefSink(gtk_message_dialog_new(
@@ -151,6 +157,7 @@ TGObjectPtr<GtkToggleButton> AddCheckBox(GtkMessageDialog* dialog, const TAlertR
 class TGtkDialogs final : public IDialogs {
 public:
     TFileDialogResult RunFileDialog(const TFileDialogRequest& request, const IWindow* parent) override {
+        std::vector<std::string> files;  // outlives the dialog that fills it
         const TWidgetPtr<GtkWidget> dialog(RefSink(gtk_file_chooser_dialog_new(
             request.Title.c_str(), NativeParent(parent),
             request.Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
@@ -159,16 +166,16 @@ public:
         gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog.get()), TRUE);
         Configure(chooser, request);
+        g_signal_connect(dialog.get(), "response", G_CALLBACK(KeepChosenFiles), &files);
 
         while (RunModalDialog(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
-            std::vector<std::string> files = ChosenFiles(chooser);
             if (files.empty()) return {};
             if (request.Save) {
                 const std::string file = WithDefaultExt(files.front(), request.DefaultExt);
-                const bool replaces = file != files.front() && request.Options.test(ofOverwritePrompt) &&
-                                      g_file_test(file.c_str(), G_FILE_TEST_EXISTS);
+                const bool replaces =
+                    request.Options.test(ofOverwritePrompt) && g_file_test(file.c_str(), G_FILE_TEST_EXISTS);
                 if (replaces && !ConfirmReplace(GTK_WINDOW(dialog.get()), file)) continue;
-                files = {file};
+                return {true, {file}, file};
             }
             return {true, files, files.front()};
         }

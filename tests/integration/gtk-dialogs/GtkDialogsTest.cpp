@@ -109,7 +109,22 @@ TEST_P(GtkAlertButtonTest, AnswersThePressedButtonsCode) {
 }
 
 const std::vector<std::string> Three = {"Yes", "No", "Cancel"};
-const auto CloseWindow = [](GtkWindow* dialog) { gtk_window_close(dialog); };
+
+// On "event", which comes before "delete-event" and its handlers that may stop it.
+gboolean CountDelete(GtkWidget*, GdkEvent* event, gpointer count) {
+    if (event->type == GDK_DELETE) ++*static_cast<int*>(count);
+    return FALSE;
+}
+
+// gtk_window_close only queues the delete; a later step answering before it
+// lands would have its answer overwritten by the close.
+void CloseWindow(GtkWindow* dialog) {
+    int deletes = 0;
+    const gulong counter = g_signal_connect(dialog, "event", G_CALLBACK(CountDelete), &deletes);
+    gtk_window_close(dialog);
+    SpinUntil([&] { return deletes > 0; });
+    g_signal_handler_disconnect(dialog, counter);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, GtkAlertButtonTest,
@@ -266,6 +281,19 @@ TStep AcceptWhenShowing(std::filesystem::path folder, std::string name) {
             }};
 }
 
+// Types `name` into the save chooser once it has read `folder` and accepts at
+// once. GTK may already have completed the proposed name to a file there.
+TStep TypeAndAccept(std::filesystem::path folder, std::string name) {
+    return {Chooser, [folder = std::move(folder), name = std::move(name)](GtkWindow* window) {
+                GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
+                g_autofree gchar* current = gtk_file_chooser_get_current_folder(chooser);
+                if (!current || folder != current) return false;
+                gtk_file_chooser_set_current_name(chooser, name.c_str());
+                gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
+                return true;
+            }};
+}
+
 // Selecting a file takes effect once the chooser has read its folder.
 TStep ChooseAndAccept(std::string file) {
     return {Chooser, [file = std::move(file)](GtkWindow* window) {
@@ -371,8 +399,10 @@ struct TReplaceCase {
 
 class GtkReplaceTest : public GtkFileChooserTest, public testing::WithParamInterface<TReplaceCase> {};
 
-// The name as typed is new; only with the default extension does it name an existing file.
-TEST_P(GtkReplaceTest, AsksBeforeReplacingAFileNamedThroughTheDefaultExtension) {
+// Asked once, by us, whether the name reaches the file through the default
+// extension or as typed; GTK's entry completion may turn one into the other
+// even after the user has accepted.
+TEST_P(GtkReplaceTest, AsksBeforeReplacingAnExistingFile) {
     const std::string existing = MakeFile("report.txt");
     TFileDialogRequest request;
     request.Save = true;
@@ -393,18 +423,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TReplaceCase{"Replace",
                      [](const std::filesystem::path& folder) {
-                         return std::vector<TStep>{AcceptWhenShowing(folder, "report"),
+                         return std::vector<TStep>{TypeAndAccept(folder, "report"),
                                                    Respond(Alert, GTK_RESPONSE_ACCEPT)};
                      },
                      true},
         // Declining leaves the chooser open for another name.
         TReplaceCase{"Keep",
                      [](const std::filesystem::path& folder) {
-                         return std::vector<TStep>{AcceptWhenShowing(folder, "report"),
+                         return std::vector<TStep>{TypeAndAccept(folder, "report"),
                                                    Respond(Alert, GTK_RESPONSE_CANCEL),
                                                    Respond(Chooser, GTK_RESPONSE_CANCEL)};
                      },
-                     false}),
+                     false},
+        TReplaceCase{"ReplaceAsTyped",
+                     [](const std::filesystem::path& folder) {
+                         return std::vector<TStep>{TypeAndAccept(folder, "report.txt"),
+                                                   Respond(Alert, GTK_RESPONSE_ACCEPT)};
+                     },
+                     true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
