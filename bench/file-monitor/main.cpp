@@ -4,7 +4,7 @@
 //
 // Usage: corvane-bench-file-monitor [ROUNDS]   (needs a display)
 
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "bridge/MessageIds.h"
 #include "json/Value.h"
@@ -103,7 +103,7 @@ TResult Measure(const std::string& name, bool withWatcher, bool byRename, int ro
     json::Value data = json::Value::MakeObject();
     data.add("Path", json::Value::String(file.string()));
     add.add("MessageData", std::move(data));
-    connector->BridgeObject().SetObjectMessage(bridge::EncodeBase64Line(json::WriteAscii(add)));
+    connector->BridgeObject().SetObjectMessage(json::EncodeBase64Line(json::WriteAscii(add)));
 
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> pauseMs(1000, 3000);

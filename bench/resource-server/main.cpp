@@ -1,7 +1,7 @@
 // Serves a packaged file's payload with the resource server until killed, so
 // that an HTTP load generator can be pointed at it. Prints the port.
-#include "shell/PayloadReader.h"
-#include "shell/ResourceServer.h"
+#include "package/PayloadReader.h"
+#include "server/ResourceServer.h"
 
 #include <csignal>
 #include <iostream>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: corvane-bench-server PACKAGED-FILE\n";
         return 2;
     }
-    auto payload = corvane::shell::ReadPayloadFromFile(argv[1]);
+    auto payload = corvane::package::ReadPayloadFromFile(argv[1]);
     if (!payload) {
         std::cerr << "corvane-bench-server: no payload in " << argv[1] << ".\n";
         return 1;
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     // Blocked before the server's threads exist, so only sigwait sees them.
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    corvane::shell::TResourceServer server(std::make_shared<const std::string>(std::move(*payload)));
+    corvane::server::TResourceServer server(std::make_shared<const std::string>(std::move(*payload)));
     std::mt19937 generator(std::random_device{}());
     server.Start(generator);
     std::cout << server.Port() << std::endl;

@@ -1,6 +1,6 @@
 #include "bridge/BridgeObject.h"
 
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
 
@@ -9,7 +9,7 @@
 namespace corvane::bridge {
 
 void TCorvaneBridgeObject::SetObjectMessage(const std::string& value) {
-    FObjectMessage = DecodeBase64(value);
+    FObjectMessage = json::DecodeBase64(value);
     // Text that is not valid UTF-8 does not parse, so such a message is dropped.
     const std::optional<json::Value> message = json::Parse(FObjectMessage);
     if (OnObjectMessage) OnObjectMessage(*this, message ? &*message : nullptr);

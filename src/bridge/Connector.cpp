@@ -1,9 +1,9 @@
 #include "bridge/Connector.h"
 
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
-#include "bridge/PayloadGetters.h"
+#include "json/PayloadGetters.h"
 #include "json/Writer.h"
 #include "platform/Application.h"
 #include "webview/WebBrowser.h"
@@ -39,20 +39,25 @@ webview::TZylWynCustomWebBrowser* TCorvaneConnector::Browser() const {
     return FBrowserAlive.expired() ? nullptr : FBrowser;
 }
 
+void TCorvaneConnector::SendObjectAnswer(int messageId, json::Value answer) {
+    FBridgeObject->StoreObjectAnswer(answer);
+    SendWebMessage(messageId, std::move(answer));
+}
+
 void TCorvaneConnector::SendWebMessage(int messageId, json::Value messageData) {
     auto* browser = Browser();
     if (!browser) return;
     json::Value message = json::Value::MakeObject();
     message.add("MessageID", json::Value::Number(messageId));
     message.add("MessageData", std::move(messageData));
-    browser->ExecuteJavaScript(ReceiveScript(EncodeBase64Line(json::WriteAscii(message)), FIsTypescript));
+    browser->ExecuteJavaScript(ReceiveScript(json::EncodeBase64Line(json::WriteAscii(message)), FIsTypescript));
 }
 
 void TCorvaneConnector::HandleObjectMessage(TCorvaneBridgeObject&, const json::Value* value) {
     std::int32_t messageId = 0;
     const json::Value* messageData = nullptr;
-    if (!GetInteger(value, "MessageID", messageId)) return;
-    if (!GetObject(value, "MessageData", messageData)) return;
+    if (!json::GetInteger(value, "MessageID", messageId)) return;
+    if (!json::GetObject(value, "MessageData", messageData)) return;
 
     if (messageId == NM_APP_TERMINATE) {
         platform::Application().Terminate();

@@ -71,6 +71,9 @@ public:
     // Sends one message to the page through the web view's script queue.
     // Returns at once; without a web view nothing is sent.
     void SendWebMessage(int messageId, json::Value messageData);
+    // Stores the answer in the bridge object's ObjectMessage, then sends it,
+    // so a page can read it either way.
+    void SendObjectAnswer(int messageId, json::Value answer);
 
     // The dispatcher, attached to the bridge object.
     void HandleObjectMessage(TCorvaneBridgeObject& sender, const json::Value* value);

@@ -1,5 +1,7 @@
 #include "json/Writer.h"
 
+#include "base/Unicode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,8 +9,6 @@
 namespace corvane::json {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 void AppendEscape(std::string& out, std::uint32_t unit) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -38,42 +38,10 @@ void AppendCodePoint(std::string& out, char32_t code) {
 // subsequence (overlong forms, surrogates, truncated sequences) becomes one U+FFFD.
 void AppendString(std::string& out, std::string_view text) {
     out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i++]);
-        int needed = 0;
-        char32_t code = 0;
-        unsigned char lower = 0x80, upper = 0xBF;
-        if (lead < 0x80) {
-            AppendCodePoint(out, lead);
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            code = lead & 0x0F;
-            if (lead == 0xE0) lower = 0xA0;
-            if (lead == 0xED) upper = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            code = lead & 0x07;
-            if (lead == 0xF0) lower = 0x90;
-            if (lead == 0xF4) upper = 0x8F;
-        } else {
-            AppendCodePoint(out, kReplacement);
-            continue;
-        }
-        for (; needed > 0; --needed, lower = 0x80, upper = 0xBF) {
-            if (i == text.size())
-                break;
-            const auto next = static_cast<unsigned char>(text[i]);
-            if (next < lower || next > upper)
-                break;
-            code = (code << 6) | (next & 0x3F);
-            ++i;
-        }
-        AppendCodePoint(out, needed == 0 ? code : kReplacement);
+    for (std::size_t at = 0; at < text.size();) {
+        const base::TUtf8Sequence sequence = base::DecodeUtf8At(text, at);
+        AppendCodePoint(out, sequence.Code);
+        at += sequence.Length;
     }
     out += '"';
 }

@@ -1,6 +1,6 @@
 #include "shell/DefaultMenu.h"
 
-#include "bridge/SameText.h"
+#include "base/AsciiCase.h"
 
 namespace corvane::shell {
 
@@ -28,8 +28,8 @@ platform::TMenuItem Menu(std::string caption, std::vector<platform::TMenuItem> i
 }  // namespace
 
 const TLocalizedTexts& LocalizedTexts(std::string_view appLanguage) {
-    if (bridge::SameText(appLanguage, "DE")) return German;
-    if (bridge::SameText(appLanguage, "FR")) return French;
+    if (base::SameText(appLanguage, "DE")) return German;
+    if (base::SameText(appLanguage, "FR")) return French;
     return English;
 }
 

@@ -3,8 +3,8 @@
 #include "bridge/MessageIds.h"
 #include "platform/Application.h"
 #include "shell/DefaultMenu.h"
-#include "shell/Manifest.h"
-#include "shell/PayloadReader.h"
+#include "package/Manifest.h"
+#include "package/PayloadReader.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
 
@@ -34,12 +34,12 @@ TForm4::~TForm4() {
 
 void TForm4::LoadPayloadAndManifest() {
     TProcessState& state = ProcessState();
-    std::optional<std::string> payload = ReadPayload();
-    if (!payload) throw TStartupError::ResourceNotFound(ManifestEntryName);
+    std::optional<std::string> payload = package::ReadPayload();
+    if (!payload) throw package::TStartupError::ResourceNotFound(package::ManifestEntryName);
     state.Payload = std::make_shared<const std::string>(std::move(*payload));
-    state.Archive = TWebResourceArchive::Open(state.Payload);
-    if (!state.Archive) throw TStartupError::ResourceNotFound(ManifestEntryName);
-    state.Manifest = ReadManifest(*state.Archive);
+    state.Archive = package::TWebResourceArchive::Open(state.Payload);
+    if (!state.Archive) throw package::TStartupError::ResourceNotFound(package::ManifestEntryName);
+    state.Manifest = package::ReadManifest(*state.Archive);
 }
 
 void TForm4::FormCreate() {
@@ -50,9 +50,9 @@ void TForm4::FormCreate() {
     LoadPayloadAndManifest();
     if (state.Manifest.IsDebugMode()) BuildDefaultMenu();
 
-    ApplyWindowSettings(*this, ReadWindowSettings(*state.Archive, state.Manifest.MainForm), true, this);
+    ApplyWindowSettings(*this, package::ReadWindowSettings(*state.Archive, state.Manifest.MainForm), true, this);
 
-    IdHTTPServer1 = std::make_unique<TResourceServer>(state.Payload);
+    IdHTTPServer1 = std::make_unique<server::TResourceServer>(state.Payload);
     // A missing file means the page will not take the cover away itself.
     IdHTTPServer1->OnNotFound = [alive = Token(), this] {
         platform::Application().PostToMainThread([alive, this] {
@@ -68,7 +68,7 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::BuildDefaultMenu() {
-    const TManifest& manifest = ProcessState().Manifest;
+    const package::TManifest& manifest = ProcessState().Manifest;
     FWindow->SetMenuBar(shell::BuildDefaultMenu(LocalizedTexts(manifest.AppLanguage),
                                                 manifest.IsTypescriptOrJavascript,
                                                 {[this] { Reload1Click(); }, [this] { Minimize1Click(); },

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/NativeForm.h"
-#include "shell/ResourceServer.h"
+#include "server/ResourceServer.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ namespace corvane::shell {
 // server and shows the start page. Closing it ends the application.
 class TForm4 : public TCustomNativeForm {
 public:
-    // Runs FormCreate; throws TStartupError with the text to report.
+    // Runs FormCreate; throws package::TStartupError with the text to report.
     TForm4();
     ~TForm4() override;
 
@@ -27,7 +27,7 @@ private:
     void LoadPayloadAndManifest();
     void BuildDefaultMenu();
 
-    std::unique_ptr<TResourceServer> IdHTTPServer1;
+    std::unique_ptr<server::TResourceServer> IdHTTPServer1;
 };
 
 }  // namespace corvane::shell

@@ -1,7 +1,7 @@
 #include "shell/NativeForm.h"
 
 #include "bridge/MessageIds.h"
-#include "bridge/PayloadGetters.h"
+#include "json/PayloadGetters.h"
 #include "platform/Application.h"
 #include "shell/ProcessState.h"
 
@@ -111,8 +111,8 @@ void TCustomNativeForm::HandleWindowReady() {
 void TCustomNativeForm::HandleVersionInfo(const json::Value& messageData) {
     TForm5& aboutBox = ProcessState().Form5;
     std::string version;
-    if (bridge::GetText(&messageData, "BrowserVersion", version)) aboutBox.SetBrowserVersion(version);
-    if (bridge::GetText(&messageData, "TessalVersion", version)) aboutBox.SetTessalVersion(version);
+    if (json::GetText(&messageData, "BrowserVersion", version)) aboutBox.SetBrowserVersion(version);
+    if (json::GetText(&messageData, "TessalVersion", version)) aboutBox.SetTessalVersion(version);
     aboutBox.SetCorvaneVersion(HostVersion);
     // A modal box must not run inside the page's message callback.
     platform::Application().PostToMainThread([alive = Token()] {

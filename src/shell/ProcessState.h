@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/AboutBoxes.h"
-#include "shell/Manifest.h"
-#include "shell/WebResourceArchive.h"
+#include "package/Manifest.h"
+#include "package/WebResourceArchive.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,8 +22,8 @@ class TCustomNativeForm;
 struct TProcessState {
     // The immutable archive bytes; the resource server's threads share them.
     std::shared_ptr<const std::string> Payload;
-    std::unique_ptr<TWebResourceArchive> Archive;
-    TManifest Manifest;
+    std::unique_ptr<package::TWebResourceArchive> Archive;
+    package::TManifest Manifest;
     std::int32_t ServerPort = 0;
     std::mt19937 Random{static_cast<std::mt19937::result_type>(
         std::chrono::system_clock::now().time_since_epoch().count())};

@@ -1,7 +1,7 @@
 // Window-to-window messages and the settings message: they address windows
 // through the process-wide window list.
 #include "bridge/MessageIds.h"
-#include "bridge/PayloadGetters.h"
+#include "json/PayloadGetters.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
@@ -15,7 +15,7 @@ void SendMessageGet(TCustomNativeForm& target, const std::string& senderFormID, 
     delivery.add("FormID", json::Value::String(target.FormID()));
     delivery.add("SenderFormID", json::Value::String(senderFormID));
     std::string message;
-    if (bridge::GetText(&request, "Message", message)) delivery.add("Message", json::Value::String(message));
+    if (json::GetText(&request, "Message", message)) delivery.add("Message", json::Value::String(message));
     target.Connection()->SendWebMessage(bridge::NM_WINDOW_MSGGET, std::move(delivery));
 }
 
@@ -24,7 +24,7 @@ void SendMessageGet(TCustomNativeForm& target, const std::string& senderFormID, 
 void TCustomNativeForm::HandleWindowUpdate(const json::Value& messageData) {
     TCustomNativeForm* target = this;
     std::string formClass;
-    if (bridge::GetText(&messageData, "FormClass", formClass)) {
+    if (json::GetText(&messageData, "FormClass", formClass)) {
         for (TCustomNativeForm* window : ProcessState().Windows) {
             if (window->WebFormClass() == formClass) {
                 target = window;
@@ -37,9 +37,9 @@ void TCustomNativeForm::HandleWindowUpdate(const json::Value& messageData) {
 
 void TCustomNativeForm::HandleMessageRegister(const json::Value& messageData) {
     std::string formID;
-    if (!bridge::GetText(&messageData, "FormID", formID)) return;
+    if (!json::GetText(&messageData, "FormID", formID)) return;
     std::string formClass;
-    if (!bridge::GetText(&messageData, "FormClass", formClass)) {
+    if (!json::GetText(&messageData, "FormClass", formClass)) {
         FFormID = formID;
         return;
     }
@@ -49,15 +49,15 @@ void TCustomNativeForm::HandleMessageRegister(const json::Value& messageData) {
 
 void TCustomNativeForm::HandleMessageSend(const json::Value& messageData) {
     std::string senderFormID, formID;
-    if (!bridge::GetText(&messageData, "SenderFormID", senderFormID)) return;
-    if (!bridge::GetText(&messageData, "FormID", formID)) return;
+    if (!json::GetText(&messageData, "SenderFormID", senderFormID)) return;
+    if (!json::GetText(&messageData, "FormID", formID)) return;
     for (TCustomNativeForm* window : ProcessState().Windows)
         if (window->FormID() == formID && window->Connection()) SendMessageGet(*window, senderFormID, messageData);
 }
 
 void TCustomNativeForm::HandleMessageAll(const json::Value& messageData) {
     std::string senderFormID;
-    if (!bridge::GetText(&messageData, "SenderFormID", senderFormID)) return;
+    if (!json::GetText(&messageData, "SenderFormID", senderFormID)) return;
     for (TCustomNativeForm* window : ProcessState().Windows) {
         const std::string& formID = window->FormID();
         if (window->Connection() && !formID.empty() && formID != senderFormID && formID != FFormID)
@@ -67,7 +67,7 @@ void TCustomNativeForm::HandleMessageAll(const json::Value& messageData) {
 
 void TCustomNativeForm::HandleMessageUnregister(const json::Value& messageData) {
     std::string formID;
-    if (!bridge::GetText(&messageData, "FormID", formID)) return;
+    if (!json::GetText(&messageData, "FormID", formID)) return;
     for (TCustomNativeForm* window : ProcessState().Windows)
         if (window->FormID() == formID) window->SetFormID({});
 }

@@ -1,11 +1,11 @@
 // Further windows: opening them on a page's request, showing, hiding, closing
 // and navigating the windows a window owns, and the broadcasts they raise.
 #include "bridge/MessageIds.h"
-#include "bridge/PayloadGetters.h"
+#include "json/PayloadGetters.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
 #include "platform/Application.h"
-#include "shell/Manifest.h"
+#include "package/Manifest.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
@@ -91,7 +91,7 @@ void TCustomNativeForm::ReleaseOwnedForm(TCustomNativeForm* form) {
 
 void TCustomNativeForm::HandleWindowOps(int messageId, const json::Value& messageData) {
     std::string formClass;
-    if (!bridge::GetText(&messageData, "FormClass", formClass)) return;
+    if (!json::GetText(&messageData, "FormClass", formClass)) return;
 
     if (formClass == FWebFormClass) {
         if (messageId == bridge::NM_WINDOW_CLOSE) FWindow->Close();
@@ -111,17 +111,17 @@ void TCustomNativeForm::HandleWindowOps(int messageId, const json::Value& messag
         case bridge::NM_WINDOW_HIDE: form->Window().Hide(); break;
         case bridge::NM_WINDOW_LOADURL: {
             std::string url;
-            if (bridge::GetText(&messageData, "URL", url) && form->WebBrowser()) form->WebBrowser()->Navigate(url);
+            if (json::GetText(&messageData, "URL", url) && form->WebBrowser()) form->WebBrowser()->Navigate(url);
             break;
         }
         }
     }
 
     TWindowRequest request;
-    if (!matches.empty() || !bridge::GetText(&messageData, "UnitName", request.UnitName)) return;
+    if (!matches.empty() || !json::GetText(&messageData, "UnitName", request.UnitName)) return;
     if (messageId != bridge::NM_WINDOW_SHOW && messageId != bridge::NM_WINDOW_SHOWMODAL) return;
     request.FormClass = formClass;
-    if (const json::Value* settings = nullptr; bridge::GetObject(&messageData, "FormSettings", settings))
+    if (const json::Value* settings = nullptr; json::GetObject(&messageData, "FormSettings", settings))
         request.SettingsText = json::WriteAscii(*settings);
     request.Modal = messageId == bridge::NM_WINDOW_SHOWMODAL;
     platform::Application().PostToMainThread([alive = Token(), this, request] {
@@ -141,13 +141,13 @@ void TCustomNativeForm::CreateRequestedWindow(const TWindowRequest& request) {
     if (!request.SettingsText.empty()) {
         const std::optional<json::Value> settings = json::Parse(request.SettingsText);
         std::string html;
-        bridge::GetText(settings ? &*settings : nullptr, "HTML", html);
+        json::GetText(settings ? &*settings : nullptr, "HTML", html);
         form.SetWebFormURL(html);
         if (settings) ApplyWindowSettings(form, *settings, false, this);
     } else {
         const std::string entry = request.UnitName + "." + request.FormClass + ".json";
-        if (!state.Archive) throw TStartupError::ResourceNotFound(entry);
-        ApplyWindowSettings(form, ReadWindowSettings(*state.Archive, entry), false, this);
+        if (!state.Archive) throw package::TStartupError::ResourceNotFound(entry);
+        ApplyWindowSettings(form, package::ReadWindowSettings(*state.Archive, entry), false, this);
     }
     form.SetWebFormClass(request.FormClass);
     form.SetUpPage("http://localhost:" + std::to_string(state.ServerPort) + "/" + state.Manifest.ProjectHTML +

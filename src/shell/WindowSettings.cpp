@@ -1,7 +1,7 @@
 #include "shell/WindowSettings.h"
 
-#include "bridge/PayloadGetters.h"
-#include "bridge/SameText.h"
+#include "json/PayloadGetters.h"
+#include "base/AsciiCase.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
 
@@ -14,7 +14,7 @@ namespace corvane::shell {
 namespace {
 
 using namespace corvane::platform;
-using bridge::SameText;
+using base::SameText;
 
 template <typename T, std::size_t N>
 std::optional<T> Lookup(const std::pair<std::string_view, T> (&table)[N], std::string_view name) {
@@ -91,20 +91,20 @@ void ApplyWindowSettings(TCustomNativeForm& target, const json::Value& settings,
 
     if (!initial) {
         if (sender) sender->RemoveLoadingCover();
-        if (bridge::GetText(&settings, "WindowState", text))
+        if (json::GetText(&settings, "WindowState", text))
             if (const auto state = Lookup(WindowStates, text)) window.SetWindowState(*state);
     }
-    if (bridge::GetInteger(&settings, "Width", number)) window.SetWidth(number);
-    if (bridge::GetInteger(&settings, "Height", number)) window.SetHeight(number);
-    if (bridge::GetText(&settings, "Position", text))
+    if (json::GetInteger(&settings, "Width", number)) window.SetWidth(number);
+    if (json::GetInteger(&settings, "Height", number)) window.SetHeight(number);
+    if (json::GetText(&settings, "Position", text))
         if (const auto rule = Lookup(Positions, text)) window.SetPosition(*rule, PositionReference(*rule, target));
-    if (bridge::GetText(&settings, "BorderStyle", text))
+    if (json::GetText(&settings, "BorderStyle", text))
         if (const auto style = Lookup(BorderStyles, text)) window.SetBorderStyle(*style);
-    if (bridge::GetArray(&settings, "BorderIcons", array)) ApplyBorderIcons(window, *array);
-    if (bridge::GetText(&settings, "Caption", text)) window.SetCaption(text);
-    if (bridge::GetText(&settings, "FormStyle", text))
+    if (json::GetArray(&settings, "BorderIcons", array)) ApplyBorderIcons(window, *array);
+    if (json::GetText(&settings, "Caption", text)) window.SetCaption(text);
+    if (json::GetText(&settings, "FormStyle", text))
         if (const auto onTop = Lookup(FormStyles, text)) window.SetStayOnTop(*onTop);
-    if (bridge::GetText(&settings, "FormClass", text)) target.SetWebFormClass(text);
+    if (json::GetText(&settings, "FormClass", text)) target.SetWebFormClass(text);
 }
 
 }  // namespace corvane::shell

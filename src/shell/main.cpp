@@ -1,12 +1,12 @@
-#include "bridge/SameText.h"
+#include "base/AsciiCase.h"
 #include "platform/Application.h"
 #include "platform/FileWatcher.h"
 #include "platform/gtk/GioFileWatcher.h"
 #include "platform/gtk/GtkApplication.h"
 #include "platform/gtk/GtkDesktop.h"
 #include "platform/gtk/GtkDialogs.h"
-#include "services/files/CommandLine.h"
-#include "services/files/FileServices.h"
+#include "services/system/CommandLine.h"
+#include "services/Services.h"
 #include "shell/MainForm.h"
 #include "shell/ProcessState.h"
 #include "webview/gtk/GtkWebBrowserService.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     services::SetCommandLine({argv, argv + argc});
     shell::TProcessState& state = shell::ProcessState();
     for (int i = 1; i < argc; ++i)
-        if (bridge::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
+        if (base::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
 
     auto application = platform::gtk::CreateGtkApplication(argc, argv);
     if (!application) {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     platform::SetDesktop(platform::gtk::CreateGtkDesktop());
     platform::SetFileWatcherFactory(platform::gtk::CreateGioFileWatcher);
     webview::RegisterGtkWebBrowserService();
-    services::RegisterFileServices();
+    services::RegisterAllServices();
 
     int status = 0;
     try {

@@ -1,3 +1,4 @@
+#include "base/AsciiCase.h"
 #include "platform/Application.h"
 #include "webview/WebBrowser.h"
 
@@ -59,12 +60,9 @@ void TZylWynCustomWebBrowser::CheckApplicationInitialized() {
 }
 
 void TZylWynCustomWebBrowser::DoCheckReadyState(const std::string& result) {
-    std::string state;
-    for (char c : result) {
-        if (c == '"') continue;
-        state += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    if (state == "complete") FReady = true;
+    std::string state = result;
+    std::erase(state, '"');
+    if (base::SameText(state, "complete")) FReady = true;
 }
 
 }  // namespace corvane::webview

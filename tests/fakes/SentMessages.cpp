@@ -1,6 +1,6 @@
 #include "fakes/SentMessages.h"
 
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
@@ -19,7 +19,7 @@ std::optional<json::Value> DecodeScript(std::string_view script) {
         if (script.starts_with(prefix) && script.ends_with("');")) {
             script.remove_prefix(prefix.size());
             script.remove_suffix(3);
-            return json::Parse(bridge::DecodeBase64(script));
+            return json::Parse(json::DecodeBase64(script));
         }
     }
     return std::nullopt;
@@ -42,7 +42,7 @@ std::string MessageText(int messageId, const std::string& data) {
 }
 
 void PostMessage(FakeWebBrowser& page, int messageId, const std::string& data) {
-    page.Post(bridge::BridgeName, bridge::EncodeBase64Line(MessageText(messageId, data)));
+    page.Post(bridge::BridgeName, json::EncodeBase64Line(MessageText(messageId, data)));
 }
 
 std::vector<std::string> SentMessageTexts(FakeWebBrowser& page) {

@@ -1,6 +1,6 @@
 #include "PackageCheck.h"
 
-#include "shell/Manifest.h"
+#include "package/Manifest.h"
 
 #include <stdexcept>
 
@@ -8,14 +8,14 @@ namespace corvane::pack {
 
 namespace {
 
-const std::string Manifest(shell::ManifestEntryName);
+const std::string Manifest(package::ManifestEntryName);
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
 // The named entry must be there; `key` is the manifest key that names it.
-void RequireEntry(const shell::TWebResourceArchive& archive, const std::string& dirName,
+void RequireEntry(const package::TWebResourceArchive& archive, const std::string& dirName,
                   const std::string& key, const std::string& entryName) {
     if (entryName.empty()) {
         throw std::runtime_error(Manifest + " in " + dirName + " has no " + Quoted(key) + ".");
@@ -28,21 +28,21 @@ void RequireEntry(const shell::TWebResourceArchive& archive, const std::string& 
 
 }  // namespace
 
-void CheckPackage(const shell::TWebResourceArchive& archive, const std::string& dirName) {
-    const auto text = archive.Read(shell::ManifestEntryName);
+void CheckPackage(const package::TWebResourceArchive& archive, const std::string& dirName) {
+    const auto text = archive.Read(package::ManifestEntryName);
     if (!text) {
         throw std::runtime_error("Missing " + Quoted(Manifest) + " in " + dirName + ".");
     }
-    const auto root = shell::ParseManifestText(*text);
+    const auto root = package::ParseManifestText(*text);
     if (!root || !root->isObject()) {
         throw std::runtime_error(Manifest + " in " + dirName + " is not a JSON object.");
     }
-    const shell::TManifest manifest = shell::ReadManifest(archive);
+    const package::TManifest manifest = package::ReadManifest(archive);
 
     RequireEntry(archive, dirName, "MainForm", manifest.MainForm);
     try {
-        shell::ReadWindowSettings(archive, manifest.MainForm);
-    } catch (const shell::TStartupError&) {
+        package::ReadWindowSettings(archive, manifest.MainForm);
+    } catch (const package::TStartupError&) {
         throw std::runtime_error(manifest.MainForm + " in " + dirName +
                                  " (named by \"MainForm\") is not a JSON object without a byte-order mark.");
     }

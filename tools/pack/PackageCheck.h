@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/WebResourceArchive.h"
+#include "package/WebResourceArchive.h"
 
 #include <string>
 
@@ -10,6 +10,6 @@ namespace corvane::pack {
 // main window's settings entry it names as a JSON object, and its start page.
 // Entries are looked up as the host looks them up. Throws std::runtime_error
 // with one sentence naming what is missing; `dirName` names the folder in it.
-void CheckPackage(const shell::TWebResourceArchive& archive, const std::string& dirName);
+void CheckPackage(const package::TWebResourceArchive& archive, const std::string& dirName);
 
 }  // namespace corvane::pack

@@ -1,6 +1,6 @@
 #include "PackageWriter.h"
 
-#include "shell/PayloadReader.h"
+#include "package/PayloadReader.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -90,7 +90,7 @@ void AppendInt64LE(std::string& out, std::int64_t value) {
 }  // namespace
 
 std::string BuildPackage(std::string_view host, std::string_view archive) {
-    const std::string_view marker = shell::PayloadMarker();
+    const std::string_view marker = package::PayloadMarker();
     std::string package;
     package.reserve(host.size() + marker.size() + 8 + archive.size());
     package.append(host);

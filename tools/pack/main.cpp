@@ -5,8 +5,8 @@
 #include "PackageCheck.h"
 #include "PackageWriter.h"
 
-#include "shell/PayloadReader.h"
-#include "shell/WebResourceArchive.h"
+#include "package/PayloadReader.h"
+#include "package/WebResourceArchive.h"
 
 #include <filesystem>
 #include <iostream>
@@ -29,7 +29,7 @@ void Pack(const pack::TOptions& options) {
     }
     auto archive = std::make_shared<const std::string>(pack::BuildArchive(options.Dir));
     // Check with the host's own reader so that the package starts as checked.
-    const auto reader = shell::TWebResourceArchive::Open(archive);
+    const auto reader = package::TWebResourceArchive::Open(archive);
     if (!reader) {
         throw std::runtime_error("The archive built from " + options.Dir + " cannot be read back.");
     }
@@ -43,11 +43,11 @@ void Pack(const pack::TOptions& options) {
 }
 
 void List(const std::string& file) {
-    auto payload = shell::ReadPayloadFromFile(file);
+    auto payload = package::ReadPayloadFromFile(file);
     if (!payload) {
         throw std::runtime_error(file + " holds no web-resource payload.");
     }
-    const auto archive = shell::TWebResourceArchive::Open(std::make_shared<const std::string>(std::move(*payload)));
+    const auto archive = package::TWebResourceArchive::Open(std::make_shared<const std::string>(std::move(*payload)));
     if (!archive) {
         throw std::runtime_error("The payload of " + file + " is not a readable ZIP archive.");
     }

@@ -1,10 +1,11 @@
 #include "platform/gtk/ShortCut.h"
 
+#include "base/AsciiCase.h"
+
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <string>
 
@@ -36,12 +37,6 @@ constexpr std::array<TNamed, 22> KeyNames{{
     {"down", GDK_KEY_Down},
 }};
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 std::optional<guint> Find(const auto& table, std::string_view name) {
     const auto found = std::ranges::find(table, name, &TNamed::Name);
     if (found == table.end()) return std::nullopt;
@@ -67,7 +62,7 @@ std::optional<guint> KeyOf(std::string_view name) {
 }  // namespace
 
 std::optional<TAccelerator> ParseShortCut(std::string_view text) {
-    const std::string lower = Lower(text);
+    const std::string lower = base::ToAsciiLower(text);
     const std::size_t split = lower.rfind('+');
     const std::string_view all(lower);
     const auto key = KeyOf(split == std::string::npos ? all : all.substr(split + 1));

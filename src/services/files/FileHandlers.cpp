@@ -1,15 +1,15 @@
 #include "services/files/FileHandlers.h"
 
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
-#include "bridge/PayloadGetters.h"
+#include "json/PayloadGetters.h"
 #include "services/files/DirectoryListing.h"
-#include "services/files/FileIo.h"
+#include "base/FileIo.h"
 #include "services/files/FileMonitors.h"
 #include "services/files/FileText.h"
-#include "services/files/Paths.h"
+#include "base/Paths.h"
 
 #include <exception>
 
@@ -23,7 +23,7 @@ using json::Value;
 // Empty text when the file cannot be loaded.
 std::string ReadBase64(const std::string& fileName) {
     try {
-        return bridge::EncodeBase64Lines(ReadWholeFile(fileName));
+        return json::EncodeBase64Lines(base::ReadWholeFile(fileName));
     } catch (const std::exception&) {
         return {};
     }
@@ -31,22 +31,22 @@ std::string ReadBase64(const std::string& fileName) {
 
 void HandleStringListLoad(TCorvaneConnector& connector, int, const Value& data) {
     std::string guid, fileName;
-    if (!bridge::GetText(&data, "GUID", guid) || guid.empty()) return;
-    if (!bridge::GetText(&data, "FileName", fileName)) return;
-    fileName = NormalizePath(std::move(fileName));
+    if (!json::GetText(&data, "GUID", guid) || guid.empty()) return;
+    if (!json::GetText(&data, "FileName", fileName)) return;
+    fileName = base::NormalizePath(std::move(fileName));
     // The page always sends both; without them, a text answer as a message.
     bool isString = true, isAsync = true;
-    bridge::GetBoolean(&data, "IsString", isString);
-    bridge::GetBoolean(&data, "IsAsync", isAsync);
+    json::GetBoolean(&data, "IsString", isString);
+    json::GetBoolean(&data, "IsAsync", isAsync);
 
     Value answer = Value::MakeObject();
-    if (!IsExistingFile(fileName)) {
+    if (!base::IsExistingFile(fileName)) {
         answer.add("GUID", Value::String(guid));
         connector.SendWebMessage(bridge::NM_STRINGLIST_LOAD, std::move(answer));
         return;
     }
     if (isString)
-        answer.add("Text", Value::String(DecodeFileText(ReadWholeFile(fileName))));
+        answer.add("Text", Value::String(DecodeFileText(base::ReadWholeFile(fileName))));
     else
         answer.add("Bytes", Value::String(ReadBase64(fileName)));
     answer.add("GUID", Value::String(guid));
@@ -58,16 +58,16 @@ void HandleStringListLoad(TCorvaneConnector& connector, int, const Value& data) 
 
 void HandleStringListSave(TCorvaneConnector&, int, const Value& data) {
     std::string fileName, text;
-    if (!bridge::GetText(&data, "FileName", fileName)) return;
-    fileName = NormalizePath(std::move(fileName));
-    if (bridge::GetText(&data, "Text", text)) {
-        WriteWholeFile(fileName, text);
+    if (!json::GetText(&data, "FileName", fileName)) return;
+    fileName = base::NormalizePath(std::move(fileName));
+    if (json::GetText(&data, "Text", text)) {
+        base::WriteWholeFile(fileName, text);
         return;
     }
-    if (!bridge::GetText(&data, "Bytes", text)) return;
+    if (!json::GetText(&data, "Bytes", text)) return;
     // Nothing to write leaves the file as it is (and a missing one missing).
-    const std::string bytes = bridge::DecodeBase64(text);
-    if (!bytes.empty()) WriteWholeFile(fileName, bytes);
+    const std::string bytes = json::DecodeBase64(text);
+    if (!bytes.empty()) base::WriteWholeFile(fileName, bytes);
 }
 
 void HandleFileWatchAdd(TCorvaneConnector& connector, int, const Value& data) {
@@ -81,20 +81,20 @@ void HandleFileWatchAdd(TCorvaneConnector& connector, int, const Value& data) {
         };
     }
     std::string path;
-    if (bridge::GetText(&data, "Path", path)) monitors->Add(path);
+    if (json::GetText(&data, "Path", path)) monitors->Add(path);
 }
 
 void HandleFileWatchRemove(TCorvaneConnector& connector, int, const Value& data) {
     TFileMonitors* monitors = connector.FindPart<TFileMonitors>();
     std::string path;
-    if (monitors && bridge::GetText(&data, "Path", path)) monitors->Remove(path);
+    if (monitors && json::GetText(&data, "Path", path)) monitors->Remove(path);
 }
 
 void HandleGetFiles(TCorvaneConnector& connector, int, const Value& data) {
     std::string directory;
-    if (!bridge::GetText(&data, "Directory", directory)) return;
+    if (!json::GetText(&data, "Directory", directory)) return;
     Value files = Value::MakeArray();
-    for (std::string& file : ListFiles(NormalizePath(std::move(directory)))) files.push(Value::String(std::move(file)));
+    for (std::string& file : ListFiles(base::NormalizePath(std::move(directory)))) files.push(Value::String(std::move(file)));
     Value answer = Value::MakeObject();
     answer.add("Files", std::move(files));
     connector.SendWebMessage(bridge::NM_GETFILES, std::move(answer));

@@ -1,6 +1,6 @@
 #include "services/files/FileMonitors.h"
 
-#include "services/files/Paths.h"
+#include "base/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,14 +17,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{2000};
 
-std::optional<bridge::TDateTime> LocalDateTime(std::time_t time) {
+std::optional<json::TDateTime> LocalDateTime(std::time_t time) {
     std::tm local{};
     if (!::localtime_r(&time, &local)) return std::nullopt;
     try {
         // A leap second (60) counts as the second before it.
-        return bridge::EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+        return json::EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                        local.tm_min, std::min(local.tm_sec, 59), 0});
-    } catch (const bridge::DateTimeError&) {
+    } catch (const json::DateTimeError&) {
         return std::nullopt;  // beyond the year 9999
     }
 }
@@ -42,9 +42,9 @@ std::optional<std::time_t> ModificationTime(const std::string& path) {
 
 }  // namespace
 
-bridge::TDateTime MissingFileStamp() { return *LocalDateTime(-1); }
+json::TDateTime MissingFileStamp() { return *LocalDateTime(-1); }
 
-bridge::TDateTime FileTimeStamp(const std::string& path) {
+json::TDateTime FileTimeStamp(const std::string& path) {
     if (const auto time = ModificationTime(path))
         if (const auto stamp = LocalDateTime(*time)) return *stamp;
     return MissingFileStamp();
@@ -63,13 +63,13 @@ TFileMonitors::~TFileMonitors() { platform::Application().StopTimer(FTimer); }
 void TFileMonitors::Add(const std::string& original) {
     TItem& item = FItems.emplace_back();
     item.Monitor.SetOriginal(original);
-    item.Monitor.SetPath(NormalizePath(original));
+    item.Monitor.SetPath(base::NormalizePath(original));
     if (!item.Monitor.Path().empty())
         item.Watcher = platform::CreateFileWatcher(item.Monitor.Path(), [this] { CheckChanges(); });
 }
 
 void TFileMonitors::Remove(const std::string& sent) {
-    const std::string path = NormalizePath(sent);
+    const std::string path = base::NormalizePath(sent);
     std::erase_if(FItems, [&](const TItem& item) { return item.Monitor.Path() == path; });
 }
 
@@ -77,7 +77,7 @@ void TFileMonitors::CheckChanges() {
     for (auto item = FItems.rbegin(); item != FItems.rend(); ++item) {
         TFileMonitor& monitor = item->Monitor;
         if (monitor.Path().empty()) continue;
-        const bridge::TDateTime stamp = FileTimeStamp(monitor.Path());
+        const json::TDateTime stamp = FileTimeStamp(monitor.Path());
         if (stamp == monitor.LastModified()) continue;
         if (OnChange) OnChange(monitor.Original());
         monitor.SetLastModified(stamp);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/Connector.h"
-#include "bridge/DateTimeText.h"
+#include "json/DateTimeText.h"
 #include "platform/Application.h"
 #include "platform/FileWatcher.h"
 
@@ -15,8 +15,8 @@ namespace corvane::services {
 // The time stamp of a path: its modification time in whole seconds as a local
 // date-time, or the missing-file stamp (one second before the Unix epoch) when
 // the path names no file that can be opened for reading.
-bridge::TDateTime FileTimeStamp(const std::string& path);
-bridge::TDateTime MissingFileStamp();
+json::TDateTime FileTimeStamp(const std::string& path);
+json::TDateTime MissingFileStamp();
 
 // One watched path.
 class TFileMonitor {
@@ -25,15 +25,15 @@ public:
     const std::string& Path() const { return FPath; }
     void SetPath(std::string path);
     // The last time stamp seen.
-    bridge::TDateTime LastModified() const { return FLastModified; }
-    void SetLastModified(bridge::TDateTime value) { FLastModified = value; }
+    json::TDateTime LastModified() const { return FLastModified; }
+    void SetLastModified(json::TDateTime value) { FLastModified = value; }
     // The path exactly as the page sent it: what a change reports.
     const std::string& Original() const { return FOriginal; }
     void SetOriginal(std::string original) { FOriginal = std::move(original); }
 
 private:
     std::string FPath;
-    bridge::TDateTime FLastModified = 0;
+    json::TDateTime FLastModified = 0;
     std::string FOriginal;
 };
 

@@ -1,10 +1,10 @@
-#include "ZipFixture.h"
+#include "support/ZipFixture.h"
 
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "json/Parser.h"
 #include "json/Value.h"
 #include "json/Writer.h"
-#include "shell/ResourceServer.h"
+#include "server/ResourceServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-namespace corvane::shell {
+namespace corvane::server {
 namespace {
 
 using namespace std::string_literals;
@@ -42,7 +42,7 @@ std::string AllByteValues() {
 }
 
 std::shared_ptr<const std::string> TestPayload() {
-    static const auto payload = std::make_shared<const std::string>(testing::BuildZip({
+    static const auto payload = std::make_shared<const std::string>(test::MakeZip({
         {"index.html", kIndex},
         {"favicon.ico", "not served"},
         {"style.css", "\xEF\xBB\xBF" "body{}"},
@@ -209,7 +209,7 @@ TEST_F(ResourceServerTest, LocalFileReadAnswersLineBrokenBase64InJson) {
     EXPECT_EQ(bytes.find_first_of("\r\n"), 76u);
     EXPECT_EQ(bytes.substr(76, 2), "\r\n");
     EXPECT_EQ(bytes.find_first_of("\r\n", 78), std::string::npos);
-    EXPECT_EQ(bridge::DecodeBase64(bytes), hundred);
+    EXPECT_EQ(json::DecodeBase64(bytes), hundred);
 }
 
 TEST_F(ResourceServerTest, LocalFileReadWithoutGuidAndOfAnEmptyFile) {
@@ -257,7 +257,7 @@ TEST_F(ResourceServerTest, LocalFileWriteOnlyWhenBytesDecodeToSomething) {
         std::string fileAfter;
     };
     const std::vector<Case> cases{
-        {BytesBody(bridge::EncodeBase64Lines(written)), written},
+        {BytesBody(json::EncodeBase64Lines(written)), written},
         {R"({"Bytes":"QUJD"})", "ABC"},
         {R"({"Bytes":""})", "old"},
         {R"({"Bytes":"===="})", "old"},  // decodes to nothing
@@ -373,7 +373,7 @@ TEST(ResourceServerCacheTest, ConcurrentFirstRequestsGetIdenticalFullBodies) {
     std::string image;
     std::mt19937 bytes(9);
     while (image.size() < 1024 * 1024) image.push_back(static_cast<char>(bytes()));
-    TResourceServer server(std::make_shared<const std::string>(testing::BuildZip({{"app.js", script}, {"image.png", image}})));
+    TResourceServer server(std::make_shared<const std::string>(test::MakeZip({{"app.js", script}, {"image.png", image}})));
     std::mt19937 generator(5);
     server.Start(generator);
 
@@ -410,13 +410,13 @@ TEST(ResourceServerCacheTest, ServesEveryEntryOfALargeArchive) {
         {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"}, {".png", "image/png"},
         {".css", "text/css; charset=utf-8"},   {"", "application/octet-stream"},
     };
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<test::TZipEntry> entries;
     for (int i = 0; i < kEntries; ++i) {
-        entries.emplace_back("dir" + std::to_string(i % 7) + "/File" + std::to_string(i) + kinds[i % kinds.size()].first,
-                             "entry " + std::to_string(i) + std::string(i * 13, 'x'));
+        entries.push_back({"dir" + std::to_string(i % 7) + "/File" + std::to_string(i) + kinds[i % kinds.size()].first,
+                             "entry " + std::to_string(i) + std::string(i * 13, 'x')});
     }
     std::atomic<int> notFound = 0;
-    TResourceServer server(std::make_shared<const std::string>(testing::BuildZip(entries)));
+    TResourceServer server(std::make_shared<const std::string>(test::MakeZip(entries)));
     server.OnNotFound = [&] { ++notFound; };
     std::mt19937 generator(6);
     server.Start(generator);
@@ -425,12 +425,12 @@ TEST(ResourceServerCacheTest, ServesEveryEntryOfALargeArchive) {
 
     // Backwards, and every other name upper-cased: neither order nor case finds them.
     for (int i = kEntries - 1; i >= 0; --i) {
-        std::string path = "/" + entries[i].first;
+        std::string path = "/" + entries[i].Name;
         if (i % 2) std::ranges::transform(path, path.begin(), [](unsigned char c) { return std::toupper(c); });
         const TAnswer answer = Fetch(client, path);
         EXPECT_EQ(answer.status, 200) << path;
         EXPECT_EQ(answer.contentType, kinds[i % kinds.size()].second) << path;
-        EXPECT_EQ(answer.body, entries[i].second) << path;
+        EXPECT_EQ(answer.body, entries[i].Content) << path;
     }
     for (const std::string path : {"/dir0/File0.htm", "/dir1/File0.html", "/File0.html", "/dir0/", "/dir0"}) {
         EXPECT_EQ(Fetch(client, path).status, 404) << path;
@@ -524,4 +524,4 @@ TEST(ResourceServerPortTest, StopClosesIdleKeepAliveConnections) {
 }
 
 }  // namespace
-}  // namespace corvane::shell
+}  // namespace corvane::server

@@ -1,4 +1,4 @@
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "fakes/FakePlatform.h"
 #include "json/Parser.h"
@@ -34,14 +34,14 @@ protected:
     }
 
     fakes::FakeWebBrowser& Fake() { return *platform.LastWebBrowser(); }
-    void PostJson(const std::string& jsonText) { Fake().Post("ZylCorvane", bridge::EncodeBase64Line(jsonText)); }
+    void PostJson(const std::string& jsonText) { Fake().Post("ZylCorvane", json::EncodeBase64Line(jsonText)); }
 
     // The message a queued script hands to the page.
     static json::Value DecodeScript(const std::string& script, const std::string& prefix) {
         EXPECT_EQ(script.rfind(prefix, 0), 0u) << script;
         EXPECT_TRUE(script.ends_with("');"));
         const std::string transport = script.substr(prefix.size(), script.size() - prefix.size() - 3);
-        const std::string text = bridge::DecodeBase64(transport);
+        const std::string text = json::DecodeBase64(transport);
         for (unsigned char c : text) EXPECT_LT(c, 0x80) << "the JSON text must be pure ASCII: " << text;
         std::optional<json::Value> message = json::Parse(text);
         EXPECT_TRUE(message);
@@ -75,7 +75,7 @@ TEST_P(ReceiveTest, DispatchesOnlyUsableMessagesToTheWindow) {
     EXPECT_TRUE(Fake().Scripts.empty()) << "nothing is answered here";
 }
 
-std::string Transport(const std::string& jsonText) { return bridge::EncodeBase64Line(jsonText); }
+std::string Transport(const std::string& jsonText) { return json::EncodeBase64Line(jsonText); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReceiveTest,
@@ -134,7 +134,7 @@ TEST_F(ConnectorTest, SendsPureAsciiJsonThatCarriesEveryCharacter) {
     EXPECT_EQ(message.members()[0].value.text(), "36");
     EXPECT_EQ(message.members()[1].name, "MessageData");
     EXPECT_EQ(message.members()[1].value.find("Text")->text(), text);
-    const std::string ascii = bridge::DecodeBase64(Fake().Scripts[0].substr(27, Fake().Scripts[0].size() - 30));
+    const std::string ascii = json::DecodeBase64(Fake().Scripts[0].substr(27, Fake().Scripts[0].size() - 30));
     EXPECT_NE(ascii.find("\\u00e9"), std::string::npos) << ascii;
     EXPECT_NE(ascii.find("\\ud83d\\ude00"), std::string::npos) << ascii;
 }

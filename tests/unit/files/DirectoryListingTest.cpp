@@ -6,6 +6,8 @@
 #include <algorithm>
 
 using namespace corvane;
+using test::ReadBytes;
+using test::WriteBytes;
 
 namespace {
 

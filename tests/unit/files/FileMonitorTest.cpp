@@ -8,6 +8,8 @@
 #include <memory>
 
 using namespace corvane;
+using test::ReadBytes;
+using test::WriteBytes;
 
 namespace {
 
@@ -227,12 +229,12 @@ protected:
 };
 
 TEST_F(FileTimeStampTest, WholeSecondsOfTheFileOrOneSecondBeforeTheEpoch) {
-    const bridge::TDateTime missing = bridge::EncodeDateTime({1969, 12, 31, 23, 59, 59, 0});
+    const json::TDateTime missing = json::EncodeDateTime({1969, 12, 31, 23, 59, 59, 0});
     EXPECT_EQ(services::MissingFileStamp(), missing);
 
     WriteBytes(PathOf("f"), "x");
     SetModified(PathOf("f"), T, 999'999'999);
-    EXPECT_EQ(services::FileTimeStamp(PathOf("f")), bridge::EncodeDateTime({2023, 5, 6, 7, 8, 9, 0}));
+    EXPECT_EQ(services::FileTimeStamp(PathOf("f")), json::EncodeDateTime({2023, 5, 6, 7, 8, 9, 0}));
 
     EXPECT_EQ(services::FileTimeStamp(PathOf("none")), missing);
     EXPECT_EQ(services::FileTimeStamp(dir.string()), missing);

@@ -5,6 +5,8 @@
 #include <optional>
 
 using namespace corvane;
+using test::ReadBytes;
+using test::WriteBytes;
 using namespace std::string_literals;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "IniFixture.h"
 
-#include "services/files/IniFile.h"
+#include "services/ini/IniFile.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-class IniFileTest : public test::TempDirFixture {};
+class IniFileTest : public test::LocaleDirFixture {};
 
 struct TDialectCase {
     const char* Name;
@@ -21,7 +21,7 @@ struct TDialectCase {
     std::string Written;  // what writing it back puts on disk
 };
 
-class IniDialectTest : public test::TempDirFixture, public testing::WithParamInterface<TDialectCase> {};
+class IniDialectTest : public test::LocaleDirFixture, public testing::WithParamInterface<TDialectCase> {};
 
 // Writing back shows everything the parser kept: sections, keys and values in order.
 TEST_P(IniDialectTest, ParsesAndWritesBack) {
@@ -68,10 +68,10 @@ TEST_F(IniFileTest, MissingFileOpensEmptyAndWritesNothingUntilChanged) {
     EXPECT_FALSE(ini.Modified());
 }
 
-class IniNamesTest : public test::TempDirFixture {
+class IniNamesTest : public test::LocaleDirFixture {
 protected:
     void SetUp() override {
-        TempDirFixture::SetUp();
+        test::LocaleDirFixture::SetUp();
         test::WriteBytes(dir / "a.ini",
                          "[Main]\nWidth=1\nHeight=2\n[\xC3\x84rger]\n\xC3\x9C"
                          "ber=3\n[Other]\n");
@@ -132,7 +132,7 @@ struct TSubSectionCase {
     std::vector<std::string> Expected;
 };
 
-class IniSubSectionTest : public test::TempDirFixture, public testing::WithParamInterface<TSubSectionCase> {};
+class IniSubSectionTest : public test::LocaleDirFixture, public testing::WithParamInterface<TSubSectionCase> {};
 
 TEST_P(IniSubSectionTest, ListsNamesBelowTheSection) {
     test::WriteBytes(dir / "a.ini", "[A]\n[A\\B]\n[a\\b\\C]\n[A\\D]\n[AB]\n[AB\\X]\n[X\\Y\\Z]\n[A\\]\n");

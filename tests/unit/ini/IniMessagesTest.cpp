@@ -1,8 +1,7 @@
 #include "IniFixture.h"
 
-#include "bridge/DateTimeText.h"
+#include "json/DateTimeText.h"
 #include "bridge/MessageIds.h"
-#include "services/files/IniHandlers.h"
 
 #include <optional>
 
@@ -18,9 +17,8 @@ const std::string kSettings =
     "Stamp=03/05/24 14:07:09\nAt=14:07:09\nRatio=3.5\nBig=9007199254740993\nHex=$1F\n"
     "[Main\\Child]\n[Main\\Child\\Leaf]\n[Other]\nk=v\n";
 
-class IniMessagesFixture : public test::PageFixture {
+class IniMessagesFixture : public test::LocalePageFixture {
 protected:
-    IniMessagesFixture() { services::RegisterIniHandlers(); }
 
     std::string File() const { return (dir / "settings.ini").string(); }
 
@@ -378,7 +376,7 @@ TEST_F(IniMessagesTest, DateDefaultMustBeAnIsoText) {
     for (const char* defaultKey : {"", R"(,"Default":"yesterday")"}) {
         EXPECT_THROW(
             PostFor(bridge::NM_INI_READ, R"("Section":"Main","NameOrIdent":"When","Type":2)" + std::string(defaultKey)),
-            bridge::DateTimeError);
+            json::DateTimeError);
     }
     EXPECT_TRUE(TakeSent().empty());
 }
@@ -386,7 +384,7 @@ TEST_F(IniMessagesTest, DateDefaultMustBeAnIsoText) {
 TEST_F(IniMessagesTest, DateValueMustBeAnIsoText) {
     test::WriteBytes(File(), kSettings);
     EXPECT_THROW(PostFor(bridge::NM_INI_WRITE, R"("Section":"Main","NameOrIdent":"When","Type":3,"Value":"now")"),
-                 bridge::DateTimeError);
+                 json::DateTimeError);
     EXPECT_EQ(FileContent(), kSettings);
 }
 

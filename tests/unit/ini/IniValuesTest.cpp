@@ -1,21 +1,21 @@
 #include "IniFixture.h"
 
-#include "bridge/DateTimeText.h"
-#include "services/files/IniValues.h"
-#include "services/files/LocaleDateTime.h"
+#include "json/DateTimeText.h"
+#include "services/ini/IniValues.h"
+#include "services/ini/LocaleDateTime.h"
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 
 using namespace corvane;
-using bridge::DateTimeToText;
-using bridge::TextToDateTime;
+using json::DateTimeToText;
+using json::TextToDateTime;
 using services::TDateTimeForm;
 
 namespace {
 
-std::optional<std::string> IsoOf(std::optional<bridge::TDateTime> value) {
+std::optional<std::string> IsoOf(std::optional<json::TDateTime> value) {
     return value ? std::optional(DateTimeToText(*value)) : std::nullopt;
 }
 
@@ -30,10 +30,10 @@ struct TLocaleCase {
     std::string EarlyYear;       // 0099-01-02 written and read back
 };
 
-class LocaleFormsTest : public test::TempDirFixture, public testing::WithParamInterface<TLocaleCase> {
+class LocaleFormsTest : public test::LocaleDirFixture, public testing::WithParamInterface<TLocaleCase> {
 protected:
     void SetUp() override {
-        TempDirFixture::SetUp();
+        test::LocaleDirFixture::SetUp();
         if (!services::TakeLocaleSnapshot(GetParam().Locale))
             GTEST_SKIP() << "locale " << GetParam().Locale << " is not installed";
     }
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_P(LocaleFormsTest, WritesTheLocaleForms) {
-    const bridge::TDateTime value = TextToDateTime("2024-03-05T14:07:09.250Z");
+    const json::TDateTime value = TextToDateTime("2024-03-05T14:07:09.250Z");
     EXPECT_EQ(services::FormatIniFloat(3.5, Forms()), GetParam().Decimal);
     EXPECT_EQ(services::FormatIniDateTime(value, TDateTimeForm::Date, Forms()), GetParam().Date);
     EXPECT_EQ(services::FormatIniDateTime(value, TDateTimeForm::DateTime, Forms()), GetParam().DateTime);
@@ -74,7 +74,7 @@ TEST_P(LocaleFormsTest, RefusesOtherForms) {
 
 // Four-digit year forms keep early years; two-digit ones cannot tell 99 from 1999.
 TEST_P(LocaleFormsTest, EarlyYearsComeBackAsTheFormAllows) {
-    const bridge::TDateTime value = TextToDateTime("0099-01-02T00:00:00.000Z");
+    const json::TDateTime value = TextToDateTime("0099-01-02T00:00:00.000Z");
     const std::string text = services::FormatIniDateTime(value, TDateTimeForm::Date, Forms());
     EXPECT_EQ(IsoOf(services::ParseIniDateTime(text, TDateTimeForm::Date, Forms())), GetParam().EarlyYear) << text;
 }

@@ -1,4 +1,4 @@
-#include "services/files/RegistryStore.h"
+#include "services/registry/RegistryStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "unit/ini/IniFixture.h"
 
-#include "bridge/DateTimeText.h"
+#include "json/DateTimeText.h"
 #include "bridge/MessageIds.h"
 #include "json/Parser.h"
-#include "services/files/RegistryHandlers.h"
 
 #include <unistd.h>
 
@@ -17,12 +16,11 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 // A page with the registry handlers, running in a fresh current directory
 // where the key files live.
-class RegistryFixture : public test::PageFixture {
+class RegistryFixture : public test::LocalePageFixture {
 protected:
-    RegistryFixture() { services::RegisterRegistryHandlers(); }
 
     void SetUp() override {
-        PageFixture::SetUp();
+        test::LocalePageFixture::SetUp();
         FOldDirectory = std::filesystem::current_path();
         std::filesystem::current_path(dir);
     }
@@ -30,7 +28,7 @@ protected:
     void TearDown() override {
         connector.reset();
         std::filesystem::current_path(FOldDirectory);
-        PageFixture::TearDown();
+        test::LocalePageFixture::TearDown();
     }
 
     // Posts and expects exactly these messages (compact JSON) in answer.
@@ -233,17 +231,17 @@ TEST_F(RegistryTest, StoredTextsReadAsTheirTypes) {
 TEST_F(RegistryTest, MissingDatesReadAsNow) {
     Open("h", "K");
     for (const int type : {2, 3, 8}) {
-        const bridge::TDateTime before = bridge::Now();
+        const json::TDateTime before = json::Now();
         Post(70, R"({"GUID":"h","NameOrIdent":"missing","Type":)" + std::to_string(type) + "}");
-        const bridge::TDateTime after = bridge::Now();
+        const json::TDateTime after = json::Now();
         const std::vector<std::string> sent = TakeSent();
         ASSERT_EQ(sent.size(), 1u);
         const std::optional<json::Value> message = json::Parse(sent[0]);
         ASSERT_TRUE(message);
         const json::Value* value = message->find("MessageData")->find("Value");
         ASSERT_TRUE(value && value->isString()) << sent[0];
-        const bridge::TDateTime answered = bridge::TextToDateTime(value->text());
-        EXPECT_GE(answered, bridge::TextToDateTime(bridge::DateTimeToText(before)));
+        const json::TDateTime answered = json::TextToDateTime(value->text());
+        EXPECT_GE(answered, json::TextToDateTime(json::DateTimeToText(before)));
         EXPECT_LE(answered, after);
     }
 }
@@ -255,7 +253,7 @@ TEST_F(RegistryTest, ReadWithoutTypeAnswersGuidOnly) {
 
 TEST_F(RegistryTest, DateValueMustBeAnIsoText) {
     Open("h", "K");
-    EXPECT_THROW(Post(71, R"({"GUID":"h","NameOrIdent":"v","Type":3,"Value":"soon"})"), bridge::DateTimeError);
+    EXPECT_THROW(Post(71, R"({"GUID":"h","NameOrIdent":"v","Type":3,"Value":"soon"})"), json::DateTimeError);
     EXPECT_TRUE(TakeSent().empty());
     Expect(79, R"({"GUID":"h","NameOrIdent":"v"})", {Answer(79, "h", false)});
 }

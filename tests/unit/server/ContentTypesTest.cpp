@@ -1,11 +1,13 @@
-#include "shell/ContentTypes.h"
+#include "server/ContentTypes.h"
+
+#include "base/Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-namespace corvane::shell {
+namespace corvane::server {
 namespace {
 
 using namespace std::string_literals;
@@ -99,7 +101,7 @@ TEST(ContentTypesTest, LooseUtf8Check) {
              Case{"01234567\xC3", false, "truncated after one word"},
              Case{"01234567\xC3" "89abcdef", false, "ascii where a continuation is expected"},
          }) {
-        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.why;
+        EXPECT_EQ(base::IsLooselyValidUtf8(c.bytes), c.valid) << c.why;
     }
 }
 
@@ -146,4 +148,4 @@ TEST(ContentTypesTest, TextBodyIsDecodedAndEncodedAgain) {
 }
 
 }  // namespace
-}  // namespace corvane::shell
+}  // namespace corvane::server

@@ -1,6 +1,6 @@
-#include "shell/ResourceCache.h"
+#include "server/ResourceCache.h"
 
-#include "integration/server/ZipFixture.h"
+#include "support/ZipFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-namespace corvane::shell {
+namespace corvane::server {
 namespace {
 
-std::shared_ptr<const std::string> Payload(const std::vector<std::pair<std::string, std::string>>& entries) {
-    return std::make_shared<const std::string>(testing::BuildZip(entries));
+std::shared_ptr<const std::string> Payload(const std::vector<test::TZipEntry>& entries) {
+    return std::make_shared<const std::string>(test::MakeZip(entries));
 }
 
 // The bytes the entry `name` is served with, or "(none)".
@@ -98,11 +98,11 @@ TEST(ResourceCacheTest, WhatCannotBeReadIsNotFound) {
     EXPECT_EQ(garbage.Find("index.html"), nullptr);
 
     const TResourceCache damaged(std::make_shared<const std::string>(
-        WithBadChecksum(testing::BuildZip({{"bad.txt", "spoiled"}, {"good.txt", "intact"}}), "bad.txt")));
+        WithBadChecksum(test::MakeZip({{"bad.txt", "spoiled"}, {"good.txt", "intact"}}), "bad.txt")));
     EXPECT_EQ(damaged.Find("bad.txt"), nullptr);
     EXPECT_EQ(damaged.Find("bad.txt"), nullptr);  // and stays so
     EXPECT_EQ(Served(damaged, "good.txt"), "intact");
 }
 
 }  // namespace
-}  // namespace corvane::shell
+}  // namespace corvane::server

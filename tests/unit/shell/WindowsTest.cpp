@@ -1,11 +1,11 @@
-#include "bridge/Base64.h"
+#include "json/Base64.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/SentMessages.h"
 #include "json/Writer.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
-#include "ZipFixture.h"
+#include "support/ZipFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
         state.Manifest.ProjectHTML = "index.html";
         state.Manifest.IsTypescriptOrJavascript = true;
         state.ServerPort = 8080;
-        state.Archive = TWebResourceArchive::Open(std::make_shared<const std::string>(test::MakeZip({
+        state.Archive = package::TWebResourceArchive::Open(std::make_shared<const std::string>(test::MakeZip({
             {"Unit1.TForm2.json", R"({"Caption":"Second","Width":300,"Height":200})"},
             {"Unit1.TForm3.json", R"({"Caption":"Third"})"},
             {"Unit1.Broken.json", "[1]"},

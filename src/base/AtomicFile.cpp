@@ -1,0 +1,81 @@
+#include "base/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace corvane::base {
+
+namespace {
+
+std::runtime_error Failure(const std::string& path, int error) {
+    return std::runtime_error("Cannot write the file \"" + path + "\": " + std::strerror(error));
+}
+
+// A name beside `target` that no other file has; the descriptor is open for writing.
+int CreateSibling(const std::filesystem::path& target, std::string& siblingName) {
+    static unsigned counter = 0;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        siblingName = (folder / (prefix + std::to_string(counter++) + ".tmp")).string();
+        const int fd = ::open(siblingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The rename itself reaches the disk only with its folder.
+void SyncFolder(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::filesystem::path target(path);
+    std::string temporary;
+    const int fd = CreateSibling(target, temporary);
+    if (fd < 0) throw Failure(path, errno);
+
+    struct stat existing {};
+    const bool keepMode = ::stat(path.c_str(), &existing) == 0;
+    bool written =
+        WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, existing.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        throw Failure(path, error);
+    }
+    SyncFolder(target);
+}
+
+}  // namespace corvane::base

@@ -1,0 +1,82 @@
+#include "base/FileIo.h"
+
+#include "base/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace corvane::base {
+
+namespace {
+
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path, int error = errno) {
+    throw std::system_error(error, std::generic_category(), std::string(what) + " the file \"" + path + "\"");
+}
+
+void WriteInPlace(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) ThrowFileError("Cannot write", path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) ThrowFileError("Cannot write", path);
+}
+
+// A file renamed into the folder needs the right to add names there.
+bool FolderTakesNewFiles(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// A rename gives the name a new file of ours: that loses further hard links,
+// another owner or group, and would overwrite a file we may not write.
+bool RenameKeeps(const std::string& path, const struct stat& status) {
+    return status.st_nlink == 1 && status.st_uid == ::geteuid() && status.st_gid == ::getegid() &&
+           ::access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) ThrowFileError("Cannot read", path);
+    std::string bytes;
+    char buffer[65536];
+    ssize_t count;
+    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (count > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        } else if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            ThrowFileError("Cannot read", path, error);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        // Replace the file a symbolic link names, so that the link stays.
+        const std::filesystem::path target = std::filesystem::canonical(path);
+        if (!RenameKeeps(path, status) || !FolderTakesNewFiles(target)) return WriteInPlace(path, bytes);
+        return WriteFileAtomically(target.string(), bytes);
+    }
+    // A dangling link: writing through it creates the file it names.
+    if (::lstat(path.c_str(), &status) == 0 || !FolderTakesNewFiles(path)) return WriteInPlace(path, bytes);
+    WriteFileAtomically(path, bytes);
+}
+
+}  // namespace corvane::base

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvane::base {
+
+// The path exists and, symbolic links followed, is not a directory.
+bool IsExistingFile(const std::string& path);
+
+// The whole file's bytes. Throws std::system_error naming the file.
+std::string ReadWholeFile(const std::string& path);
+
+// Creates the file or replaces its whole content with `bytes`. The new content
+// goes to a file beside it that is renamed over it, so readers see the old or
+// the new content, never a mix; a replaced file keeps its permission bits, and
+// a symbolic link keeps pointing to the file it named. Where a rename would
+// change more than the content (further hard links, another owner or group, a
+// file we may not write, a dangling link) or cannot happen (a folder that
+// takes no new files), the file is written in place instead. The folder must
+// exist. Throws std::runtime_error naming the file.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace corvane::base

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane::server {
+
+class TResourceCache;
+
+// The local HTTP server the web views load the application from. It listens on
+// 127.0.0.1 and, where the machine has it, ::1 at one random port, and serves
+// the archive entries of the payload plus the "localfile" read and write
+// routes. Request threads share nothing mutable but the answers of the
+// archive route, each written once on its entry's first request.
+class TResourceServer {
+public:
+    // A null payload answers every archive request with the not-found page.
+    explicit TResourceServer(std::shared_ptr<const std::string> payload);
+    ~TResourceServer();
+
+    TResourceServer(const TResourceServer&) = delete;
+    TResourceServer& operator=(const TResourceServer&) = delete;
+
+    // Called on a server thread after every not-found answer of the archive
+    // route, possibly on several threads at once. Set it before Start.
+    std::function<void()> OnNotFound;
+
+    // Stops a running listener, then listens on 1024 + a uniform draw below
+    // 64512, drawing again while the port cannot be taken. Returns once the
+    // listeners accept connections; throws std::runtime_error after a bounded
+    // number of failed draws.
+    void Start(std::mt19937& generator);
+
+    // Stops listening, closes every connection, idle keep-alive ones too, and
+    // waits for the server's threads. Safe when stopped.
+    void Stop();
+
+    // The port listened on; 0 before the first Start.
+    int Port() const { return FPort; }
+
+private:
+    class TListener;
+
+    std::shared_ptr<const TResourceCache> FCache;
+    std::vector<std::unique_ptr<TListener>> FListeners;
+    int FPort = 0;
+};
+
+}  // namespace corvane::server

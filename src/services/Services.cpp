@@ -1,0 +1,23 @@
+#include "services/Services.h"
+
+#include "services/desktop/DesktopHandlers.h"
+#include "services/dialogs/DialogHandlers.h"
+#include "services/files/FileHandlers.h"
+#include "services/ini/IniHandlers.h"
+#include "services/plugins/PluginLibraries.h"
+#include "services/registry/RegistryHandlers.h"
+#include "services/system/SystemHandlers.h"
+
+namespace corvane::services {
+
+void RegisterAllServices() {
+    RegisterDialogHandlers();
+    RegisterFileHandlers();
+    RegisterIniHandlers();
+    RegisterRegistryHandlers();
+    RegisterSystemHandlers();
+    RegisterDesktopHandlers();
+    RegisterPluginHandlers();
+}
+
+}  // namespace corvane::services
