@@ -4,9 +4,9 @@
 //
 // Usage: corvane-bench-file-monitor [ROUNDS]   (needs a display)
 
-#include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "bridge/MessageIds.h"
+#include "json/Base64.h"
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "platform/Application.h"

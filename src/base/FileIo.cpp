@@ -51,6 +51,9 @@ std::string ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowFileError("Cannot read", path);
     std::string bytes;
+    // One allocation for a regular file; a growing one still reads to its end.
+    if (struct stat status {}; ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     ssize_t count;
     while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {

@@ -1,8 +1,8 @@
 #include "bridge/Connector.h"
 
-#include "json/Base64.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
+#include "json/Base64.h"
 #include "json/PayloadGetters.h"
 #include "json/Writer.h"
 #include "platform/Application.h"

@@ -1,7 +1,7 @@
 #include "package/Manifest.h"
 
-#include "json/PayloadGetters.h"
 #include "json/Parser.h"
+#include "json/PayloadGetters.h"
 
 namespace corvane::package {
 

@@ -1,8 +1,8 @@
-#include "base/AsciiCase.h"
 #include "server/ResourceCache.h"
 
-#include "server/ContentTypes.h"
+#include "base/AsciiCase.h"
 #include "package/WebResourceArchive.h"
+#include "server/ContentTypes.h"
 
 #include <utility>
 

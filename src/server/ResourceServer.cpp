@@ -1,9 +1,10 @@
-#include "base/AsciiCase.h"
 #include "server/ResourceServer.h"
 
+#include "base/AsciiCase.h"
+#include "base/FileIo.h"
 #include "json/Base64.h"
-#include "json/PayloadGetters.h"
 #include "json/Parser.h"
+#include "json/PayloadGetters.h"
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "server/ContentTypes.h"
@@ -16,14 +17,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -39,13 +37,6 @@ constexpr int kPortDraws = 100;
 // Stopping does not wait for it: the daemon closes every connection at once.
 constexpr unsigned kConnectionTimeoutSeconds = 60;
 
-constexpr std::size_t kCopyChunk = 1 << 20;
-
-struct TCloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TFile = std::unique_ptr<std::FILE, TCloseFile>;
-
 struct TDestroyResponse {
     void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
 };
@@ -55,34 +46,6 @@ struct TStopDaemon {
     void operator()(MHD_Daemon* daemon) const { MHD_stop_daemon(daemon); }
 };
 using TDaemon = std::unique_ptr<MHD_Daemon, TStopDaemon>;
-
-[[noreturn]] void ThrowFileError(std::string_view failure, const std::string& path) {
-    throw std::runtime_error(std::string(failure) + " \"" + path + "\". " +
-                             std::system_category().message(errno));
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    const TFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) ThrowFileError("Cannot open file", path);
-    std::string bytes;
-    std::size_t length = 0;
-    do {
-        bytes.resize(length + kCopyChunk);
-        length += std::fread(bytes.data() + length, 1, kCopyChunk, file.get());
-    } while (length == bytes.size());
-    if (std::ferror(file.get())) ThrowFileError("Cannot read file", path);
-    bytes.resize(length);
-    return bytes;
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-    const TFile file(std::fopen(path.c_str(), "wb"));
-    if (!file) ThrowFileError("Cannot create file", path);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0) {
-        ThrowFileError("Cannot write file", path);
-    }
-}
 
 // Empty when absent.
 std::string QueryParameter(MHD_Connection* connection, std::string_view name) {
@@ -253,7 +216,7 @@ private:
     static MHD_Result ReadLocalFile(MHD_Connection* connection, const std::string& path) {
         json::Value answer = json::Value::MakeObject();
         answer.add("GUID", json::Value::String(QueryParameter(connection, "guid")));
-        answer.add("Bytes", json::Value::String(json::EncodeBase64Lines(ReadWholeFile(path))));
+        answer.add("Bytes", json::Value::String(json::EncodeBase64Lines(base::ReadWholeFile(path))));
         return Send(connection, MHD_HTTP_OK, OwnBody(json::WriteAscii(answer)), "application/json");
     }
 
@@ -262,7 +225,7 @@ private:
         std::string text;
         if (!parsed || !json::GetText(&*parsed, "Bytes", text)) return;
         const std::string bytes = json::DecodeBase64(text);
-        if (!bytes.empty()) WriteWholeFile(path, bytes);
+        if (!bytes.empty()) base::WriteWholeFile(path, bytes);
     }
 
     std::shared_ptr<const TResourceCache> FCache;

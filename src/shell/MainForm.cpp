@@ -1,10 +1,10 @@
 #include "shell/MainForm.h"
 
 #include "bridge/MessageIds.h"
-#include "platform/Application.h"
-#include "shell/DefaultMenu.h"
 #include "package/Manifest.h"
 #include "package/PayloadReader.h"
+#include "platform/Application.h"
+#include "shell/DefaultMenu.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/NativeForm.h"
 #include "server/ResourceServer.h"
+#include "shell/NativeForm.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/AboutBoxes.h"
 #include "package/Manifest.h"
 #include "package/WebResourceArchive.h"
+#include "shell/AboutBoxes.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Further windows: opening them on a page's request, showing, hiding, closing
 // and navigating the windows a window owns, and the broadcasts they raise.
 #include "bridge/MessageIds.h"
-#include "json/PayloadGetters.h"
 #include "json/Parser.h"
+#include "json/PayloadGetters.h"
 #include "json/Writer.h"
-#include "platform/Application.h"
 #include "package/Manifest.h"
+#include "platform/Application.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"

@@ -1,7 +1,7 @@
 #include "shell/WindowSettings.h"
 
-#include "json/PayloadGetters.h"
 #include "base/AsciiCase.h"
+#include "json/PayloadGetters.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
 

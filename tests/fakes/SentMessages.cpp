@@ -1,7 +1,7 @@
 #include "fakes/SentMessages.h"
 
-#include "json/Base64.h"
 #include "bridge/Connector.h"
+#include "json/Base64.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
 

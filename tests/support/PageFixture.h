@@ -5,9 +5,9 @@
 #include "fakes/SentMessages.h"
 #include "json/Value.h"
 #include "json/Writer.h"
-#include "support/Environment.h"
 #include "platform/Window.h"
 #include "services/Services.h"
+#include "support/Environment.h"
 #include "webview/WebBrowser.h"
 
 #include <gtest/gtest.h>

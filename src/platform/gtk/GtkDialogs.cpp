@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@ constexpr std::size_t ofOverwritePrompt = 1;
 constexpr std::size_t ofAllowMultiSelect = 6;
 constexpr std::size_t ofForceShowHidden = 21;
 
-constexpr int FirstButtonResponse = 1000;
 
 GtkWindow* NativeParent(const IWindow* parent) {
     const auto* window = dynamic_cast<const TGtkWindow*>(parent);
@@ -130,20 +130,6 @@ GtkMessageType MessageType(TAlertStyle style) {
     return GTK_MESSAGE_OTHER;
 }
 
-// Buttons answer 1000, 1001, ... in order (none: one "OK"); the first is the
-// default. Returns the last one's response.
-int AddButtons(GtkDialog* dialog, const std::vector<std::string>& buttons) {
-    const std::vector<std::string> captions = buttons.empty() ? std::vector<std::string>{"OK"} : buttons;
-    int response = FirstButtonResponse;
-    for (const std::string& caption : captions) {
-        GtkWidget* button = gtk_dialog_add_button(dialog, caption.c_str(), response++);
-        gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);  // captions are shown as written
-    }
-    gtk_dialog_set_default_response(dialog, FirstButtonResponse);
-    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(dialog, FirstButtonResponse));
-    return response - 1;
-}
-
 // The check box sits below the texts.
 TGObjectPtr<GtkToggleButton> AddCheckBox(GtkMessageDialog* dialog, const TAlertRequest& request) {
     GtkWidget* checkBox = gtk_check_button_new_with_label(request.SuppressionTitle.c_str());
@@ -183,15 +169,12 @@ public:
     }
 
     TAlertResult RunAlert(const TAlertRequest& request, const IWindow* parent) override {
-        const TWidgetPtr<GtkWidget> widget(RefSink(gtk_message_dialog_new(
-            NativeParent(parent), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-            MessageType(request.Style), GTK_BUTTONS_NONE, "%s", request.MessageText.c_str())));
+        const TWidgetPtr<GtkWidget> widget = NewMessageDialog(NativeParent(parent), MessageType(request.Style),
+                                                              request.MessageText, request.InformativeText,
+                                                              request.Buttons);
         GtkDialog* dialog = GTK_DIALOG(widget.get());
-        if (!request.InformativeText.empty()) {
-            gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", request.InformativeText.c_str());
-        }
-
-        const int lastResponse = AddButtons(dialog, request.Buttons);
+        const int buttons = std::max(static_cast<int>(request.Buttons.size()), 1);
+        const int lastResponse = FirstButtonResponse + buttons - 1;
         const bool severalButtons = lastResponse > FirstButtonResponse;
         if (severalButtons) {
             // Closing is no choice among several buttons: the dialog stays (GTK would destroy it).

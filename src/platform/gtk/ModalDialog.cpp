@@ -35,4 +35,22 @@ gint RunModalDialog(GtkDialog* dialog) {
     return run.Response;
 }
 
+TWidgetPtr<GtkWidget> NewMessageDialog(GtkWindow* parent, GtkMessageType type, const std::string& text,
+                                       const std::string& secondaryText, const std::vector<std::string>& buttons) {
+    TWidgetPtr<GtkWidget> widget(RefSink(gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, GTK_BUTTONS_NONE, "%s",
+        text.c_str())));
+    if (!secondaryText.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget.get()), "%s", secondaryText.c_str());
+    GtkDialog* dialog = GTK_DIALOG(widget.get());
+    gint response = FirstButtonResponse;
+    for (const std::string& caption : buttons.empty() ? std::vector<std::string>{"OK"} : buttons) {
+        GtkWidget* button = gtk_dialog_add_button(dialog, caption.c_str(), response++);
+        gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
+    }
+    gtk_dialog_set_default_response(dialog, FirstButtonResponse);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(dialog, FirstButtonResponse));
+    return widget;
+}
+
 }  // namespace corvane::platform::gtk

@@ -1,7 +1,7 @@
 #include "services/dialogs/DialogRequests.h"
 
-#include "json/PayloadGetters.h"
 #include "base/Paths.h"
+#include "json/PayloadGetters.h"
 
 #include <algorithm>
 #include <array>

@@ -1,15 +1,15 @@
 #include "services/files/FileHandlers.h"
 
-#include "json/Base64.h"
+#include "base/FileIo.h"
+#include "base/Paths.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
+#include "json/Base64.h"
 #include "json/PayloadGetters.h"
 #include "services/files/DirectoryListing.h"
-#include "base/FileIo.h"
 #include "services/files/FileMonitors.h"
 #include "services/files/FileText.h"
-#include "base/Paths.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 #include "services/ini/IniFile.h"
 
 #include "base/AsciiCase.h"
-#include "base/FileIo.h"
-#include "services/files/FileText.h"
 #include "base/AtomicFile.h"
+#include "base/FileIo.h"
 #include "base/Unicode.h"
+#include "services/files/FileText.h"
 #include "services/ini/LocaleForms.h"
 
 #include <algorithm>

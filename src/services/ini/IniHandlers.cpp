@@ -1,14 +1,14 @@
 #include "services/ini/IniHandlers.h"
 
+#include "base/Paths.h"
 #include "bridge/Connector.h"
-#include "json/DateTimeText.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
+#include "json/DateTimeText.h"
 #include "json/PayloadGetters.h"
 #include "services/ini/IniFile.h"
 #include "services/ini/IniValues.h"
 #include "services/ini/LocaleForms.h"
-#include "base/Paths.h"
 
 #include <optional>
 #include <string>
@@ -101,28 +101,11 @@ std::optional<Value> ReadValue(const TIniFile& ini, int type, const Value& data,
 // Writes "Value" as `type`; nothing for a missing or unconvertible value or a
 // type that cannot be written. Throws when a date-time "Value" is no ISO text.
 void WriteValue(TIniFile& ini, int type, const Value& data, const std::string& section, const std::string& key) {
-    if (const std::optional<TDateTimeForm> form = DateTimeFormOf(type)) {
-        if (std::string text; GetText(&data, "Value", text))
-            WriteDateTime(ini, section, key, *form, json::TextToDateTime(text));
-        return;
-    }
+    if (WriteSharedValue(ini, section, key, type, DateTimeFormOf(type), data)) return;
     switch (type) {
-        case IR_BOOL:
-            if (bool value = false; json::GetBoolean(&data, "Value", value)) WriteBool(ini, section, key, value);
-            break;
-        case IR_FLOAT:
-            if (double value = 0; json::GetDouble(&data, "Value", value)) WriteFloat(ini, section, key, value);
-            break;
         case IR_INT64:
             if (std::int64_t value = 0; json::GetLargeInteger(&data, "Value", value))
                 WriteInteger(ini, section, key, value);
-            break;
-        case IR_INTEGER:
-            if (std::int32_t value = 0; json::GetInteger(&data, "Value", value))
-                WriteInteger(ini, section, key, value);
-            break;
-        case IR_STRING:
-            if (std::string value; GetText(&data, "Value", value)) ini.WriteString(section, key, value);
             break;
         case IR_BINARY_STREAM:
             if (std::string value; GetText(&data, "Value", value)) WriteBinary(ini, section, key, value);

@@ -1,5 +1,6 @@
 #include "services/ini/IniValues.h"
 
+#include "json/PayloadGetters.h"
 #include "services/ini/LocaleDateTime.h"
 
 #include <charconv>
@@ -196,5 +197,29 @@ void WriteBinary(TIniFile& ini, std::string_view section, std::string_view key, 
 }
 
 json::Value JsonNumber(double value) { return json::Value::Number(ShortestText(value)); }
+
+bool WriteSharedValue(TIniFile& ini, std::string_view section, std::string_view key, int type,
+                      std::optional<TDateTimeForm> dateTimeForm, const json::Value& data) {
+    if (dateTimeForm) {
+        if (std::string text; json::GetText(&data, "Value", text))
+            WriteDateTime(ini, section, key, *dateTimeForm, json::TextToDateTime(text));
+        return true;
+    }
+    switch (type) {
+        case IR_BOOL:
+            if (bool value = false; json::GetBoolean(&data, "Value", value)) WriteBool(ini, section, key, value);
+            return true;
+        case IR_FLOAT:
+            if (double value = 0; json::GetDouble(&data, "Value", value)) WriteFloat(ini, section, key, value);
+            return true;
+        case IR_INTEGER:
+            if (std::int32_t value = 0; json::GetInteger(&data, "Value", value)) WriteInteger(ini, section, key, value);
+            return true;
+        case IR_STRING:
+            if (std::string value; json::GetText(&data, "Value", value)) ini.WriteString(section, key, value);
+            return true;
+        default: return false;
+    }
+}
 
 }  // namespace corvane::services

@@ -72,6 +72,14 @@ void WriteDateTime(TIniFile& ini, std::string_view section, std::string_view key
 std::string ReadBinary(const TIniFile& ini, std::string_view section, std::string_view key);
 void WriteBinary(TIniFile& ini, std::string_view section, std::string_view key, std::string_view bytes);
 
+// Writes the "Value" of `data` as a kind that settings files and registry keys
+// store alike: a date-time form when `dateTimeForm` is given, else IR_BOOL,
+// IR_FLOAT, IR_INTEGER or IR_STRING. False for any other `type`; a missing or
+// unconvertible "Value" writes nothing. Throws when a date-time "Value" is no
+// ISO text.
+bool WriteSharedValue(TIniFile& ini, std::string_view section, std::string_view key, int type,
+                      std::optional<TDateTimeForm> dateTimeForm, const json::Value& data);
+
 // A JSON number for a finite double, in its shortest exact form.
 json::Value JsonNumber(double value);
 

@@ -1,11 +1,11 @@
 #include "services/plugins/PluginLibraries.h"
 
+#include "base/Unicode.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
 #include "json/PayloadGetters.h"
 #include "platform/Application.h"
-#include "base/Unicode.h"
 
 #include <dlfcn.h>
 

@@ -1,11 +1,11 @@
 #include "services/registry/RegistryHandlers.h"
 
+#include "base/FileIo.h"
 #include "bridge/Connector.h"
-#include "json/DateTimeText.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
+#include "json/DateTimeText.h"
 #include "json/PayloadGetters.h"
-#include "base/FileIo.h"
 #include "services/ini/IniValues.h"
 #include "services/ini/LocaleForms.h"
 #include "services/registry/RegistryStore.h"
@@ -57,6 +57,25 @@ TCorvaneRegistryRec* UsableRecord(TCorvaneConnector& connector, const std::strin
     return nullptr;
 }
 
+// A value message's handle ("GUID", usable as UsableRecord says) and value
+// name ("NameOrIdent"); nothing without a GUID or after message 80 went out.
+struct TValueTarget {
+    std::string Guid;
+    TCorvaneRegistryRec* Record;
+    std::string Name;
+};
+
+std::optional<TValueTarget> OpenValueTarget(TCorvaneConnector& connector, const Value& data,
+                                            std::optional<std::uint32_t> forbiddenAccess) {
+    std::string guid;
+    if (!GetText(&data, "GUID", guid)) return std::nullopt;
+    TCorvaneRegistryRec* record = UsableRecord(connector, guid, forbiddenAccess);
+    if (!record) return std::nullopt;
+    std::string name;
+    GetText(&data, "NameOrIdent", name);
+    return TValueTarget{std::move(guid), record, std::move(name)};
+}
+
 // The key file named by "Key", or nothing for a name the store refuses.
 std::optional<std::string> KeyFileOf(const std::string& keyPath) {
     const std::optional<std::string> name = RegistryKeyName(keyPath);
@@ -103,38 +122,16 @@ std::optional<TDateTimeForm> WrittenDateTimeForm(int type) {
 // cannot be written. Throws when a date-time "Value" is no ISO text.
 void WriteRegistryValue(TIniFile& ini, const std::string& section, const std::string& name, int type,
                         const Value& data) {
-    if (const std::optional<TDateTimeForm> form = WrittenDateTimeForm(type)) {
-        if (std::string text; GetText(&data, "Value", text))
-            WriteDateTime(ini, section, name, *form, json::TextToDateTime(text));
-        return;
-    }
-    switch (type) {
-        case IR_BOOL:
-            if (bool value = false; json::GetBoolean(&data, "Value", value)) WriteBool(ini, section, name, value);
-            break;
-        case IR_FLOAT:
-            if (double value = 0; json::GetDouble(&data, "Value", value)) WriteFloat(ini, section, name, value);
-            break;
-        case IR_INTEGER:
-            if (std::int32_t value = 0; json::GetInteger(&data, "Value", value))
-                WriteInteger(ini, section, name, value);
-            break;
-        case IR_STRING:
-        case IR_EXPAND_STRING:
-            if (std::string value; GetText(&data, "Value", value)) ini.WriteString(section, name, value);
-            break;
-        case IR_BINARY_STREAM: {
-            // A "BufferSize" beyond the array stores the array.
-            std::vector<std::uint8_t> bytes;
-            std::int32_t bufferSize = 0;
-            if (json::GetBytes(&data, "Value", bytes) && json::GetInteger(&data, "BufferSize", bufferSize) &&
-                bufferSize >= 0) {
-                bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(bufferSize)));
-                WriteBinary(ini, section, name, std::string(bytes.begin(), bytes.end()));
-            }
-            break;
-        }
-        default: break;
+    const int sharedType = type == IR_EXPAND_STRING ? IR_STRING : type;
+    if (WriteSharedValue(ini, section, name, sharedType, WrittenDateTimeForm(type), data)) return;
+    if (type != IR_BINARY_STREAM) return;
+    // A "BufferSize" beyond the array stores the array.
+    std::vector<std::uint8_t> bytes;
+    std::int32_t bufferSize = 0;
+    if (json::GetBytes(&data, "Value", bytes) && json::GetInteger(&data, "BufferSize", bufferSize) &&
+        bufferSize >= 0) {
+        bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(bufferSize)));
+        WriteBinary(ini, section, name, std::string(bytes.begin(), bytes.end()));
     }
 }
 
@@ -182,16 +179,13 @@ void HandleDestroy(TCorvaneConnector& connector, int, const Value& data) {
 }
 
 void HandleRead(TCorvaneConnector& connector, int messageId, const Value& data) {
-    std::string guid;
-    if (!GetText(&data, "GUID", guid)) return;
-    const TCorvaneRegistryRec* record = UsableRecord(connector, guid, KEY_WRITE);
-    if (!record) return;
-    std::string name;
-    GetText(&data, "NameOrIdent", name);
-    Value answer = GuidAnswer(guid);
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, KEY_WRITE);
+    if (!target) return;
+    const TCorvaneRegistryRec& record = *target->Record;
+    Value answer = GuidAnswer(target->Guid);
     if (std::int32_t type = 0; json::GetInteger(&data, "Type", type)) {
         answer.add("Type", Value::Number(type));
-        if (std::optional<Value> value = ReadRegistryValue(*record->Registry, record->Section, name, type, data))
+        if (std::optional<Value> value = ReadRegistryValue(*record.Registry, record.Section, target->Name, type, data))
             answer.add("Value", std::move(*value));
     }
     connector.SendWebMessage(messageId, std::move(answer));
@@ -199,35 +193,25 @@ void HandleRead(TCorvaneConnector& connector, int messageId, const Value& data) 
 
 // Writes stay in the handle's copy until the handle is closed or freed.
 void HandleWrite(TCorvaneConnector& connector, int, const Value& data) {
-    std::string guid;
-    if (!GetText(&data, "GUID", guid)) return;
-    TCorvaneRegistryRec* record = UsableRecord(connector, guid, KEY_READ);
-    if (!record) return;
-    std::string name;
-    GetText(&data, "NameOrIdent", name);
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, KEY_READ);
+    if (!target) return;
     if (std::int32_t type = 0; json::GetInteger(&data, "Type", type))
-        WriteRegistryValue(*record->Registry, record->Section, name, type, data);
+        WriteRegistryValue(*target->Record->Registry, target->Record->Section, target->Name, type, data);
 }
 
 void HandleValueDelete(TCorvaneConnector& connector, int messageId, const Value& data) {
-    std::string guid;
-    if (!GetText(&data, "GUID", guid)) return;
-    TCorvaneRegistryRec* record = UsableRecord(connector, guid, KEY_READ);
-    if (!record) return;
-    std::string name;
-    GetText(&data, "NameOrIdent", name);
-    Answer(connector, messageId, guid, record->Registry->DeleteKey(record->Section, name));
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, KEY_READ);
+    if (!target) return;
+    const TCorvaneRegistryRec& record = *target->Record;
+    Answer(connector, messageId, target->Guid, record.Registry->DeleteKey(record.Section, target->Name));
 }
 
 // Access codes do not restrict this question.
 void HandleValueExists(TCorvaneConnector& connector, int messageId, const Value& data) {
-    std::string guid;
-    if (!GetText(&data, "GUID", guid)) return;
-    const TCorvaneRegistryRec* record = UsableRecord(connector, guid, std::nullopt);
-    if (!record) return;
-    std::string name;
-    GetText(&data, "NameOrIdent", name);
-    Answer(connector, messageId, guid, record->Registry->ValueExists(record->Section, name));
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, std::nullopt);
+    if (!target) return;
+    const TCorvaneRegistryRec& record = *target->Record;
+    Answer(connector, messageId, target->Guid, record.Registry->ValueExists(record.Section, target->Name));
 }
 
 void HandleKeyCreate(TCorvaneConnector& connector, int messageId, const Value& data) {

@@ -1,11 +1,11 @@
 #include "services/system/SystemHandlers.h"
 
+#include "base/Paths.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
 #include "bridge/MessageIds.h"
 #include "json/PayloadGetters.h"
 #include "platform/Application.h"
-#include "base/Paths.h"
 
 #include <unistd.h>
 

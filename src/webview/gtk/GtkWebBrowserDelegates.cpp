@@ -7,7 +7,8 @@
 #include "webview/WebBrowser.h"
 #include "webview/gtk/PngSnapshot.h"
 
-#include <initializer_list>
+#include <string>
+#include <vector>
 #include <memory>
 #include <utility>
 
@@ -17,21 +18,13 @@ using platform::gtk::CallGuarded;
 
 namespace {
 
-// Buttons answer 1000, 1001, ... in the order given.
-constexpr gint FirstButton = 1000;
-
 // A modal message dialog over the view's window with `message` as its only
 // text; the response of the button chosen, or none when it was dismissed.
-gint RunScriptAlert(WebKitWebView* view, const char* message, std::initializer_list<const char*> buttons) {
+gint RunScriptAlert(WebKitWebView* view, const char* message, const std::vector<std::string>& buttons) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = gtk_widget_is_toplevel(toplevel) && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-    const platform::gtk::TWidgetPtr<GtkWidget> alert(platform::gtk::RefSink(
-        gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                               GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", "")));
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert.get()), "%s", message);
-    gint response = FirstButton;
-    for (const char* button : buttons) gtk_dialog_add_button(GTK_DIALOG(alert.get()), button, response++);
-    gtk_dialog_set_default_response(GTK_DIALOG(alert.get()), FirstButton);
+    const platform::gtk::TWidgetPtr<GtkWidget> alert =
+        platform::gtk::NewMessageDialog(parent, GTK_MESSAGE_OTHER, "", message, buttons);
     return platform::gtk::RunModalDialog(GTK_DIALOG(alert.get()));
 }
 
@@ -80,7 +73,7 @@ struct TZylWynGtkWebBrowser::TDelegates {
                 return TRUE;
             case WEBKIT_SCRIPT_DIALOG_CONFIRM:
                 webkit_script_dialog_confirm_set_confirmed(
-                    dialog, RunScriptAlert(view, message, {"OK", "Cancel"}) == FirstButton);
+                    dialog, RunScriptAlert(view, message, {"OK", "Cancel"}) == platform::gtk::FirstButtonResponse);
                 return TRUE;
             case WEBKIT_SCRIPT_DIALOG_PROMPT:
                 return TRUE;

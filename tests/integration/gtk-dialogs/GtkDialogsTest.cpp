@@ -1,4 +1,4 @@
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 
 #include "platform/gtk/GtkDialogs.h"
 #include "platform/gtk/GtkWindow.h"
@@ -60,16 +60,6 @@ std::shared_ptr<const bool> Play(std::vector<TStep> steps) {
         return *done;
     });
     return done;
-}
-
-GtkWidget* FindWidget(GtkWidget* root, GType type) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
-    if (!GTK_IS_CONTAINER(root)) return nullptr;
-    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(root));
-    for (GList* child = children; child; child = child->next) {
-        if (GtkWidget* found = FindWidget(GTK_WIDGET(child->data), type)) return found;
-    }
-    return nullptr;
 }
 
 class GtkDialogsTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 
 #include "platform/Application.h"
 #include "platform/gtk/GtkWindow.h"
@@ -24,16 +24,6 @@ std::string SolidPng(int width, int height) {
     gsize size = 0;
     gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", nullptr, nullptr);
     return {bytes, size};
-}
-
-GtkWidget* FindWidget(GtkWidget* root, GType type) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
-    if (!GTK_IS_CONTAINER(root)) return nullptr;
-    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(root));
-    for (GList* child = children; child; child = child->next) {
-        if (GtkWidget* found = FindWidget(GTK_WIDGET(child->data), type)) return found;
-    }
-    return nullptr;
 }
 
 GtkLabel* FindLabel(GtkWidget* root, const std::string& text) {

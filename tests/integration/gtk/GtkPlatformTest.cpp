@@ -1,4 +1,4 @@
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 
 #include "platform/Application.h"
 

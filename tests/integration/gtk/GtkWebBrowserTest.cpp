@@ -1,4 +1,4 @@
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 #include "integration/gtk/WebViewFixture.h"
 
 #include "platform/Application.h"

@@ -1,5 +1,5 @@
 // The page's dialogs, keyboard and mouse in the WebKitGTK view.
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 #include "integration/gtk/WebViewFixture.h"
 
 #include "platform/Application.h"

@@ -1,6 +1,6 @@
 #include "integration/gtk/WebViewFixture.h"
 
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 #include "platform/Application.h"
 #include "webview/gtk/GtkWebBrowserService.h"
 

@@ -1,6 +1,6 @@
-#include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "fakes/FakePlatform.h"
+#include "json/Base64.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
 #include "webview/WebBrowser.h"

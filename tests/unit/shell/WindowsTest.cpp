@@ -1,7 +1,7 @@
-#include "json/Base64.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/SentMessages.h"
+#include "json/Base64.h"
 #include "json/Writer.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"

@@ -1,8 +1,8 @@
 #include "support/PageFixture.h"
 
 #include "json/Parser.h"
-#include "services/system/CommandLine.h"
 #include "services/Services.h"
+#include "services/system/CommandLine.h"
 #include "services/system/SystemVersion.h"
 
 #include <pwd.h>

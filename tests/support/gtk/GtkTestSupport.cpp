@@ -1,10 +1,12 @@
-#include "integration/gtk/GtkTestSupport.h"
+#include "support/gtk/GtkTestSupport.h"
 
 #include "platform/Application.h"
 #include "platform/gtk/GtkApplication.h"
 
 #include <glib.h>
+#include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -19,14 +21,25 @@ gboolean GiveUp(gpointer flag) {
     return G_SOURCE_REMOVE;
 }
 
+// Counts finished tests; a repeat started under an earlier count stops.
+std::uint64_t& FinishedTests() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
+class TStopRepeatsAtTestEnd : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { ++FinishedTests(); }
+};
+
 struct TRepeat {
     std::function<bool()> Step;
     gint64 GiveUpAt;
+    std::uint64_t Test;
 };
 
 gboolean RunStep(gpointer data) {
     auto* repeat = static_cast<TRepeat*>(data);
-    if (repeat->Step()) return G_SOURCE_REMOVE;
+    if (repeat->Test != FinishedTests() || repeat->Step()) return G_SOURCE_REMOVE;
     if (g_get_monotonic_time() < repeat->GiveUpAt) return G_SOURCE_CONTINUE;
     platform::Application().Terminate();
     return G_SOURCE_REMOVE;
@@ -67,9 +80,24 @@ bool SpinUntil(const std::function<bool()>& done) {
 }
 
 void RepeatUntil(std::function<bool()> step) {
+    static const bool listening = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TStopRepeatsAtTestEnd);  // gtest owns it
+        return true;
+    }();
+    (void)listening;
     auto repeat = std::make_unique<TRepeat>(
-        TRepeat{std::move(step), g_get_monotonic_time() + gint64{GiveUpSeconds} * G_USEC_PER_SEC});
+        TRepeat{std::move(step), g_get_monotonic_time() + gint64{GiveUpSeconds} * G_USEC_PER_SEC, FinishedTests()});
     g_timeout_add_full(G_PRIORITY_DEFAULT, StepMilliseconds, RunStep, repeat.release(), FreeRepeat);
+}
+
+GtkWidget* FindWidget(GtkWidget* root, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(root));
+    for (GList* child = children; child; child = child->next) {
+        if (GtkWidget* found = FindWidget(GTK_WIDGET(child->data), type)) return found;
+    }
+    return nullptr;
 }
 
 GtkWindow* FindToplevel(const std::function<bool(GtkWindow*)>& match) {

@@ -16,9 +16,14 @@ bool StartGtkApplication();
 bool SpinUntil(const std::function<bool()>& done);
 
 // Calls `step` on later turns of the main loop, also inside modal loops, until
-// it returns true. Past the same bound the application is ended instead, which
-// ends every modal loop, so a test waiting on one fails rather than hangs.
+// it returns true or the test that started it ends, so that a failed test's
+// steps never act on the next test's windows. Past the same bound the
+// application is ended instead, which ends every modal loop, so a test waiting
+// on one fails rather than hangs.
 void RepeatUntil(std::function<bool()> step);
+
+// The first widget of `type` inside `root` (itself included), or null.
+GtkWidget* FindWidget(GtkWidget* root, GType type);
 
 // The visible toplevel window that `match` accepts, or null.
 GtkWindow* FindToplevel(const std::function<bool(GtkWindow*)>& match);
