@@ -1,15 +1,12 @@
 #include "support/PageFixture.h"
 
 #include "json/Parser.h"
-#include "services/Services.h"
 
 namespace corvane::test {
 namespace {
 
 class ShellCommandTest : public PageFixture {
 protected:
-    ShellCommandTest() { services::RegisterAllServices(); }
-
     // The "Result" answered after the page sent `data`; the answer holds nothing else.
     std::string ResultFor(const std::string& data) {
         Post(272, data);

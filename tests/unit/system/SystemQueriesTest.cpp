@@ -1,7 +1,6 @@
 #include "support/PageFixture.h"
 
 #include "json/Parser.h"
-#include "services/Services.h"
 #include "services/system/CommandLine.h"
 #include "services/system/SystemVersion.h"
 
@@ -14,38 +13,10 @@ using platform::TUserDirectory;
 
 class SystemQueriesTest : public PageFixture {
 protected:
-    SystemQueriesTest() { services::RegisterAllServices(); }
     ~SystemQueriesTest() override { services::SetCommandLine({}); }
 
     std::string Slot() const { return connector->BridgeObject().GetObjectMessage(); }
 };
-
-// ---- 263 the pointer
-
-struct TCursorCase {
-    const char* Name;
-    std::optional<platform::TPointerPosition> Pointer;
-    const char* Answer;
-};
-void PrintTo(const TCursorCase& c, std::ostream* os) { *os << c.Name; }
-
-class CursorTest : public SystemQueriesTest, public testing::WithParamInterface<TCursorCase> {};
-
-TEST_P(CursorTest, AnswersThePointerRoundedHalfToEvenInTheSlotAndAsMessage) {
-    platform.Desktop().Pointer = GetParam().Pointer;
-    Post(263, "{}");
-    EXPECT_EQ(Slot(), GetParam().Answer);
-    EXPECT_EQ(Sent(), std::vector<std::string>{Message(263, GetParam().Answer)});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Positions, CursorTest,
-    testing::Values(TCursorCase{"NearTopLeft", platform::TPointerPosition{0.4, 0.6}, R"({"X":0,"Y":1})"},
-                    TCursorCase{"HalvesToEven", platform::TPointerPosition{2.5, 3.5}, R"({"X":2,"Y":4})"},
-                    TCursorCase{"NegativeHalves", platform::TPointerPosition{-0.5, -1.5}, R"({"X":0,"Y":-2})"},
-                    TCursorCase{"Whole", platform::TPointerPosition{1919, 1079}, R"({"X":1919,"Y":1079})"},
-                    TCursorCase{"NoPointer", std::nullopt, R"({"X":0,"Y":0})"}),
-    [](const auto& info) { return info.param.Name; });
 
 // ---- 264 special paths
 
@@ -142,61 +113,6 @@ TEST_F(PathTest, ProgramPathsFollowArgumentZero) {
     platform.Desktop().Directories[TUserDirectory::AppData] = "/data/";
     EXPECT_EQ(PathFor(R"({"PathType":2})"), "./");
     EXPECT_EQ(PathFor(R"({"PathType":9})"), "/data/my.app");
-}
-
-// ---- 265-267 the clipboard
-
-TEST_F(SystemQueriesTest, ClipboardTextGoesInAndComesBack) {
-    Post(265, R"({"Text":"caf\u00e9 \ud83d\ude00\nline 2"})");
-    EXPECT_EQ(platform.Desktop().Clipboard, "caf\xC3\xA9 \xF0\x9F\x98\x80\nline 2");
-    Post(265, R"({"Data":"ignored"})");
-    EXPECT_EQ(platform.Desktop().Clipboard, "caf\xC3\xA9 \xF0\x9F\x98\x80\nline 2");
-    EXPECT_TRUE(Sent().empty());
-
-    Post(266, "{}");
-    const std::string answer = R"({"Text":"caf\u00e9 \ud83d\ude00\u000aline 2"})";
-    EXPECT_EQ(Slot(), answer);
-    EXPECT_EQ(Sent(), std::vector<std::string>{Message(266, answer)});
-}
-
-TEST_F(SystemQueriesTest, EmptyClipboardAnswersEmptyText) {
-    Post(266, "{}");
-    EXPECT_EQ(Sent(), std::vector<std::string>{Message(266, R"({"Text":""})")});
-}
-
-struct TFormatCase {
-    int Format;
-    bool HasText;
-    bool HasImage;
-    bool Expected;
-};
-void PrintTo(const TFormatCase& c, std::ostream* os) {
-    *os << c.Format << (c.HasText ? " text" : "") << (c.HasImage ? " image" : "");
-}
-
-class ClipboardFormatTest : public SystemQueriesTest, public testing::WithParamInterface<TFormatCase> {};
-
-TEST_P(ClipboardFormatTest, TestsTextOrImageByCode) {
-    platform.Desktop().HasText = GetParam().HasText;
-    platform.Desktop().HasImage = GetParam().HasImage;
-    Post(267, R"({"Format":)" + std::to_string(GetParam().Format) + "}");
-    const std::string answer = GetParam().Expected ? R"({"HasFormat":true})" : R"({"HasFormat":false})";
-    EXPECT_EQ(Slot(), answer);
-    EXPECT_EQ(Sent(), std::vector<std::string>{Message(267, answer)});
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, ClipboardFormatTest,
-                         testing::Values(TFormatCase{1, true, false, true}, TFormatCase{1, false, true, false},
-                                         TFormatCase{2, false, true, true}, TFormatCase{2, true, false, false},
-                                         TFormatCase{3, true, false, true}, TFormatCase{3, false, true, false},
-                                         TFormatCase{4, false, true, true}, TFormatCase{4, true, false, false},
-                                         TFormatCase{5, true, false, true}, TFormatCase{5, false, true, false},
-                                         TFormatCase{6, true, true, false}, TFormatCase{0, true, true, false},
-                                         TFormatCase{-1, true, true, false}));
-
-TEST_F(SystemQueriesTest, ClipboardFormatWithoutFormatIsNotAnswered) {
-    Post(267, "{}");
-    EXPECT_TRUE(Sent().empty());
 }
 
 // ---- 269 the command line

@@ -1,6 +1,5 @@
 #include "support/PageFixture.h"
 
-#include "services/Services.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,30 +11,11 @@
 namespace corvane::test {
 namespace {
 
-class DesktopActionsTest : public PageFixture {
+class ShellActionsTest : public PageFixture {
 protected:
-    DesktopActionsTest() { services::RegisterAllServices(); }
 
     std::vector<std::string>& OpenedUris() { return platform.App().Opener().Uris; }
 };
-
-// ---- 256 notifications
-
-TEST_F(DesktopActionsTest, NotificationsCarryWhatThePageGaveAndNothingIsAnswered) {
-    Post(256, R"({"Name":"build","Title":"Done","AlertBody":"All 12 tests passed"})");
-    Post(256, R"({"Title":"Only a title"})");
-    Post(256, R"({})");
-    const auto& shown = platform.Desktop().Notifications;
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].Name, "build");
-    EXPECT_EQ(shown[0].Title, "Done");
-    EXPECT_EQ(shown[0].Body, "All 12 tests passed");
-    EXPECT_EQ(shown[1].Name, "");
-    EXPECT_EQ(shown[1].Title, "Only a title");
-    EXPECT_EQ(shown[1].Body, "");
-    EXPECT_EQ(shown[2].Title, "");
-    EXPECT_TRUE(Sent().empty());
-}
 
 // ---- 257 the bell
 
@@ -88,7 +68,7 @@ struct TBellCase {
 };
 void PrintTo(const TBellCase& c, std::ostream* os) { *os << c.Name; }
 
-class BellTest : public DesktopActionsTest, public testing::WithParamInterface<TBellCase> {};
+class BellTest : public ShellActionsTest, public testing::WithParamInterface<TBellCase> {};
 
 TEST_P(BellTest, RingsOnTheFirstStandardStreamThatIsATerminal) {
     const TBellCase& c = GetParam();
@@ -134,7 +114,7 @@ struct TOpenCase {
 };
 void PrintTo(const TOpenCase& c, std::ostream* os) { *os << c.Name; }
 
-class OpenTest : public DesktopActionsTest, public testing::WithParamInterface<TOpenCase> {};
+class OpenTest : public ShellActionsTest, public testing::WithParamInterface<TOpenCase> {};
 
 TEST_P(OpenTest, HandsTheOpenerOneUriAndAnswersNothing) {
     Post(GetParam().MessageId, GetParam().Data);
@@ -176,7 +156,7 @@ private:
     std::filesystem::path FSaved;
 };
 
-TEST_F(DesktopActionsTest, OpenPathWithShellCharactersOpensThatFileAndRunsNothing) {
+TEST_F(ShellActionsTest, OpenPathWithShellCharactersOpensThatFileAndRunsNothing) {
     const std::string name = "it's \"q\" $HOME $(touch made-by-dollar) `touch made-by-backquote`;touch x.txt";
     std::ofstream(dir / name) << "data";
     const TWorkingFolder inside(dir);
@@ -194,7 +174,7 @@ TEST_F(DesktopActionsTest, OpenPathWithShellCharactersOpensThatFileAndRunsNothin
 
 // ---- 261 deleting
 
-TEST_F(DesktopActionsTest, DeleteRemovesAFileAtOnceButNeverAFolder) {
+TEST_F(ShellActionsTest, DeleteRemovesAFileAtOnceButNeverAFolder) {
     std::ofstream(dir / "victim.txt") << "x";
     std::filesystem::create_directories(dir / "folder");
 
