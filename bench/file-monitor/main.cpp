@@ -6,7 +6,7 @@
 
 #include "json/Base64.h"
 #include "bridge/Connector.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "platform/Application.h"

@@ -2,7 +2,7 @@
 
 #include "json/Base64.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "json/Writer.h"
 #include "platform/Application.h"

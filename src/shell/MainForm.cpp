@@ -1,6 +1,6 @@
 #include "shell/MainForm.h"
 
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "platform/Application.h"
 #include "shell/DefaultMenu.h"
 #include "package/Manifest.h"

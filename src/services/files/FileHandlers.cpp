@@ -3,7 +3,7 @@
 #include "json/Base64.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "services/files/DirectoryListing.h"
 #include "base/FileIo.h"

@@ -1,5 +1,6 @@
 #include "services/ini/IniValues.h"
 
+#include "bridge/Protocol.h"
 #include "services/ini/LocaleDateTime.h"
 
 #include <charconv>
@@ -98,9 +99,9 @@ std::optional<double> ParseIniFloat(std::string_view text, const TLocaleForms& f
 
 std::optional<TDateTimeForm> DateTimeFormOf(int type) {
     switch (type) {
-        case IR_DATE: return TDateTimeForm::Date;
-        case IR_DATETIME: return TDateTimeForm::DateTime;
-        case IR_TIME: return TDateTimeForm::Time;
+        case bridge::IR_DATE: return TDateTimeForm::Date;
+        case bridge::IR_DATETIME: return TDateTimeForm::DateTime;
+        case bridge::IR_TIME: return TDateTimeForm::Time;
         default: return std::nullopt;
     }
 }

@@ -3,7 +3,7 @@
 #include "bridge/Connector.h"
 #include "json/DateTimeText.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "base/FileIo.h"
 #include "services/ini/IniValues.h"
@@ -83,12 +83,12 @@ std::optional<Value> ReadRegistryValue(const TIniFile& ini, const std::string& s
     if (const std::optional<TDateTimeForm> form = DateTimeFormOf(type))
         return Value::String(json::DateTimeToText(ReadDateTime(ini, section, name, *form, json::Now())));
     switch (type) {
-        case IR_BOOL: return Value::Boolean(ReadBool(ini, section, name, false));
-        case IR_FLOAT:
-        case IR_CURRENCY: return JsonNumber(ReadFloat(ini, section, name, 0));
-        case IR_INTEGER: return Value::Number(ReadInteger(ini, section, name, 0));
-        case IR_STRING: return Value::String(ini.ReadString(section, name, ""));
-        case IR_BINARY_STREAM: return ReadBytes(ini, section, name, data);
+        case bridge::IR_BOOL: return Value::Boolean(ReadBool(ini, section, name, false));
+        case bridge::IR_FLOAT:
+        case bridge::IR_CURRENCY: return JsonNumber(ReadFloat(ini, section, name, 0));
+        case bridge::IR_INTEGER: return Value::Number(ReadInteger(ini, section, name, 0));
+        case bridge::IR_STRING: return Value::String(ini.ReadString(section, name, ""));
+        case bridge::IR_BINARY_STREAM: return ReadBytes(ini, section, name, data);
         default: return std::nullopt;
     }
 }
@@ -96,7 +96,7 @@ std::optional<Value> ReadRegistryValue(const TIniFile& ini, const std::string& s
 // A currency value is written in the date-and-time form and read back as a
 // decimal number; pages know it that way.
 std::optional<TDateTimeForm> WrittenDateTimeForm(int type) {
-    return type == IR_CURRENCY ? std::optional(TDateTimeForm::DateTime) : DateTimeFormOf(type);
+    return type == bridge::IR_CURRENCY ? std::optional(TDateTimeForm::DateTime) : DateTimeFormOf(type);
 }
 
 // Nothing is written for a missing or unconvertible "Value" or a type that
@@ -109,21 +109,21 @@ void WriteRegistryValue(TIniFile& ini, const std::string& section, const std::st
         return;
     }
     switch (type) {
-        case IR_BOOL:
+        case bridge::IR_BOOL:
             if (bool value = false; json::GetBoolean(&data, "Value", value)) WriteBool(ini, section, name, value);
             break;
-        case IR_FLOAT:
+        case bridge::IR_FLOAT:
             if (double value = 0; json::GetDouble(&data, "Value", value)) WriteFloat(ini, section, name, value);
             break;
-        case IR_INTEGER:
+        case bridge::IR_INTEGER:
             if (std::int32_t value = 0; json::GetInteger(&data, "Value", value))
                 WriteInteger(ini, section, name, value);
             break;
-        case IR_STRING:
-        case IR_EXPAND_STRING:
+        case bridge::IR_STRING:
+        case bridge::IR_EXPAND_STRING:
             if (std::string value; GetText(&data, "Value", value)) ini.WriteString(section, name, value);
             break;
-        case IR_BINARY_STREAM: {
+        case bridge::IR_BINARY_STREAM: {
             // A "BufferSize" beyond the array stores the array.
             std::vector<std::uint8_t> bytes;
             std::int32_t bufferSize = 0;
@@ -184,7 +184,7 @@ void HandleDestroy(TCorvaneConnector& connector, int, const Value& data) {
 void HandleRead(TCorvaneConnector& connector, int messageId, const Value& data) {
     std::string guid;
     if (!GetText(&data, "GUID", guid)) return;
-    const TCorvaneRegistryRec* record = UsableRecord(connector, guid, KEY_WRITE);
+    const TCorvaneRegistryRec* record = UsableRecord(connector, guid, bridge::KEY_WRITE);
     if (!record) return;
     std::string name;
     GetText(&data, "NameOrIdent", name);
@@ -201,7 +201,7 @@ void HandleRead(TCorvaneConnector& connector, int messageId, const Value& data) 
 void HandleWrite(TCorvaneConnector& connector, int, const Value& data) {
     std::string guid;
     if (!GetText(&data, "GUID", guid)) return;
-    TCorvaneRegistryRec* record = UsableRecord(connector, guid, KEY_READ);
+    TCorvaneRegistryRec* record = UsableRecord(connector, guid, bridge::KEY_READ);
     if (!record) return;
     std::string name;
     GetText(&data, "NameOrIdent", name);
@@ -212,7 +212,7 @@ void HandleWrite(TCorvaneConnector& connector, int, const Value& data) {
 void HandleValueDelete(TCorvaneConnector& connector, int messageId, const Value& data) {
     std::string guid;
     if (!GetText(&data, "GUID", guid)) return;
-    TCorvaneRegistryRec* record = UsableRecord(connector, guid, KEY_READ);
+    TCorvaneRegistryRec* record = UsableRecord(connector, guid, bridge::KEY_READ);
     if (!record) return;
     std::string name;
     GetText(&data, "NameOrIdent", name);

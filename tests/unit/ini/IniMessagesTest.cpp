@@ -1,7 +1,7 @@
 #include "IniFixture.h"
 
 #include "json/DateTimeText.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 
 #include <optional>
 

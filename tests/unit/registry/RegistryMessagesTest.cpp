@@ -1,7 +1,7 @@
 #include "unit/ini/IniFixture.h"
 
 #include "json/DateTimeText.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Parser.h"
 
 #include <unistd.h>
