@@ -5,7 +5,7 @@
 // Usage: corvane-bench-file-monitor [ROUNDS]   (needs a display)
 
 #include "bridge/Connector.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Base64.h"
 #include "json/Value.h"
 #include "json/Writer.h"

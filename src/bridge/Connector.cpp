@@ -1,7 +1,7 @@
 #include "bridge/Connector.h"
 
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Base64.h"
 #include "json/PayloadGetters.h"
 #include "json/Writer.h"

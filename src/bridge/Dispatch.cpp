@@ -1,5 +1,7 @@
 #include "bridge/Dispatch.h"
 
+#include "bridge/Protocol.h"
+
 #include <unordered_map>
 
 namespace corvane::bridge {
@@ -13,8 +15,9 @@ std::unordered_map<int, TMessageHandler>& Handlers() {
 }  // namespace
 
 bool IsConnectorMessage(int messageId) {
-    return (messageId >= 32 && messageId <= 49) || (messageId >= 64 && messageId <= 79) ||
-           (messageId >= 87 && messageId <= 104) || (messageId >= 256 && messageId <= 276);
+    const auto within = [messageId](int first, int last) { return messageId >= first && messageId <= last; };
+    return within(NM_OPENDIALOG_OPEN, NM_TRAYICON_UPDATE) || within(NM_INI_READ, NM_REG_VALUE_EXISTS) ||
+           within(NM_PRINT_BEGINDOC, NM_PRINT_GETPRINTER) || within(NM_NOTIFICATION, NM_DLL_EXEC_FUNC);
 }
 
 void RegisterHandler(int messageId, TMessageHandler handler) { Handlers()[messageId] = handler; }

@@ -1,6 +1,6 @@
 #include "shell/MainForm.h"
 
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "package/Manifest.h"
 #include "package/PayloadReader.h"
 #include "platform/Application.h"

@@ -1,6 +1,6 @@
 #include "shell/NativeForm.h"
 
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "platform/Application.h"
 #include "shell/ProcessState.h"

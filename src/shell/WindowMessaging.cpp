@@ -1,6 +1,6 @@
 // Window-to-window messages and the settings message: they address windows
 // through the process-wide window list.
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"

@@ -1,6 +1,6 @@
 // Further windows: opening them on a page's request, showing, hiding, closing
 // and navigating the windows a window owns, and the broadcasts they raise.
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Parser.h"
 #include "json/PayloadGetters.h"
 #include "json/Writer.h"

@@ -2,7 +2,7 @@
 
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "platform/Desktop.h"
 
@@ -23,16 +23,15 @@ void ClipboardGet(bridge::TCorvaneConnector& connector, int, const json::Value&)
     connector.SendObjectAnswer(bridge::NM_CLIPBOARD_GET, std::move(answer));
 }
 
-// The page's format codes: text (NC_TEXT, NC_METAFILEPICT, NC_COMPONENT) or
-// an image (NC_BITMAP, NC_PICTURE); other codes never match.
+// Three formats are text and two an image; other codes never match.
 bool HasFormat(std::int32_t format) {
     switch (format) {
-        case 1:
-        case 3:
-        case 5:
+        case bridge::NC_TEXT:
+        case bridge::NC_METAFILEPICT:
+        case bridge::NC_COMPONENT:
             return platform::Desktop().ClipboardHasText();
-        case 2:
-        case 4:
+        case bridge::NC_BITMAP:
+        case bridge::NC_PICTURE:
             return platform::Desktop().ClipboardHasImage();
         default:
             return false;

@@ -4,7 +4,7 @@
 #include "base/Paths.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Base64.h"
 #include "json/PayloadGetters.h"
 #include "services/files/DirectoryListing.h"

@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/DateTimeText.h"
 #include "json/PayloadGetters.h"
 #include "services/ini/IniFile.h"
@@ -56,40 +56,40 @@ std::optional<Value> ReadValue(const TIniFile& ini, int type, const Value& data,
         return Value::String(json::DateTimeToText(ReadDateTime(ini, section, key, *form, defaultValue)));
     }
     switch (type) {
-        case IR_BOOL: {
+        case bridge::IR_BOOL: {
             bool defaultValue = false;
             json::GetBoolean(&data, "Default", defaultValue);
             return Value::Boolean(ReadBool(ini, section, key, defaultValue));
         }
-        case IR_FLOAT: {
+        case bridge::IR_FLOAT: {
             double defaultValue = 0;
             json::GetDouble(&data, "Default", defaultValue);
             return JsonNumber(ReadFloat(ini, section, key, defaultValue));
         }
-        case IR_INT64: {
+        case bridge::IR_INT64: {
             std::int64_t defaultValue = 0;
             json::GetLargeInteger(&data, "Default", defaultValue);
             return Value::Number(ReadInt64(ini, section, key, defaultValue));
         }
-        case IR_INTEGER: {
+        case bridge::IR_INTEGER: {
             std::int32_t defaultValue = 0;
             json::GetInteger(&data, "Default", defaultValue);
             return Value::Number(ReadInteger(ini, section, key, defaultValue));
         }
-        case IR_STRING: {
+        case bridge::IR_STRING: {
             std::string defaultValue;
             GetText(&data, "Default", defaultValue);
             return Value::String(ini.ReadString(section, key, defaultValue));
         }
-        case IR_BINARY_STREAM: {
+        case bridge::IR_BINARY_STREAM: {
             const std::string bytes = ReadBinary(ini, section, key);
             answer.add("Result", Value::Number(static_cast<std::int64_t>(bytes.size())));
             return Value::String(bytes);
         }
-        case IR_SECTION: return TextArray(ini.ReadSection(section));
-        case IR_SECTIONS: return TextArray(ini.ReadSections());
-        case IR_SECTION_VALUES: return TextArray(ini.ReadSectionValues(section));
-        case IR_SUBSECTIONS: {
+        case bridge::IR_SECTION: return TextArray(ini.ReadSection(section));
+        case bridge::IR_SECTIONS: return TextArray(ini.ReadSections());
+        case bridge::IR_SECTION_VALUES: return TextArray(ini.ReadSectionValues(section));
+        case bridge::IR_SUBSECTIONS: {
             bool recurse = false;
             if (!json::GetBoolean(&data, "Recurse", recurse)) return TextArray({});
             return TextArray(ini.ReadSubSections(section, recurse));
@@ -103,11 +103,11 @@ std::optional<Value> ReadValue(const TIniFile& ini, int type, const Value& data,
 void WriteValue(TIniFile& ini, int type, const Value& data, const std::string& section, const std::string& key) {
     if (WriteSharedValue(ini, section, key, type, DateTimeFormOf(type), data)) return;
     switch (type) {
-        case IR_INT64:
+        case bridge::IR_INT64:
             if (std::int64_t value = 0; json::GetLargeInteger(&data, "Value", value))
                 WriteInteger(ini, section, key, value);
             break;
-        case IR_BINARY_STREAM:
+        case bridge::IR_BINARY_STREAM:
             if (std::string value; GetText(&data, "Value", value)) WriteBinary(ini, section, key, value);
             break;
         default: break;

@@ -1,5 +1,6 @@
 #include "services/ini/IniValues.h"
 
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "services/ini/LocaleDateTime.h"
 
@@ -99,9 +100,9 @@ std::optional<double> ParseIniFloat(std::string_view text, const TLocaleForms& f
 
 std::optional<TDateTimeForm> DateTimeFormOf(int type) {
     switch (type) {
-        case IR_DATE: return TDateTimeForm::Date;
-        case IR_DATETIME: return TDateTimeForm::DateTime;
-        case IR_TIME: return TDateTimeForm::Time;
+        case bridge::IR_DATE: return TDateTimeForm::Date;
+        case bridge::IR_DATETIME: return TDateTimeForm::DateTime;
+        case bridge::IR_TIME: return TDateTimeForm::Time;
         default: return std::nullopt;
     }
 }
@@ -206,16 +207,16 @@ bool WriteSharedValue(TIniFile& ini, std::string_view section, std::string_view 
         return true;
     }
     switch (type) {
-        case IR_BOOL:
+        case bridge::IR_BOOL:
             if (bool value = false; json::GetBoolean(&data, "Value", value)) WriteBool(ini, section, key, value);
             return true;
-        case IR_FLOAT:
+        case bridge::IR_FLOAT:
             if (double value = 0; json::GetDouble(&data, "Value", value)) WriteFloat(ini, section, key, value);
             return true;
-        case IR_INTEGER:
+        case bridge::IR_INTEGER:
             if (std::int32_t value = 0; json::GetInteger(&data, "Value", value)) WriteInteger(ini, section, key, value);
             return true;
-        case IR_STRING:
+        case bridge::IR_STRING:
             if (std::string value; json::GetText(&data, "Value", value)) ini.WriteString(section, key, value);
             return true;
         default: return false;

@@ -12,23 +12,6 @@
 
 namespace corvane::services {
 
-// Value kinds ("Type") under the page library's names.
-inline constexpr int IR_BOOL = 1;
-inline constexpr int IR_DATE = 2;
-inline constexpr int IR_DATETIME = 3;
-inline constexpr int IR_FLOAT = 4;
-inline constexpr int IR_INT64 = 5;
-inline constexpr int IR_INTEGER = 6;
-inline constexpr int IR_STRING = 7;
-inline constexpr int IR_TIME = 8;
-inline constexpr int IR_BINARY_STREAM = 9;
-inline constexpr int IR_SECTION = 10;
-inline constexpr int IR_SECTIONS = 11;
-inline constexpr int IR_SECTION_VALUES = 12;
-inline constexpr int IR_SUBSECTIONS = 13;
-inline constexpr int IR_EXPAND_STRING = 14;
-inline constexpr int IR_CURRENCY = 15;
-
 // Text forms of typed values in settings files. Dates, times and decimals
 // follow the locale forms given; the rest is the same everywhere.
 

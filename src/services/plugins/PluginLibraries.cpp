@@ -3,7 +3,7 @@
 #include "base/Unicode.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "platform/Application.h"
 

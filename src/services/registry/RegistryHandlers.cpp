@@ -3,7 +3,7 @@
 #include "base/FileIo.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/DateTimeText.h"
 #include "json/PayloadGetters.h"
 #include "services/ini/IniValues.h"
@@ -102,12 +102,12 @@ std::optional<Value> ReadRegistryValue(const TIniFile& ini, const std::string& s
     if (const std::optional<TDateTimeForm> form = DateTimeFormOf(type))
         return Value::String(json::DateTimeToText(ReadDateTime(ini, section, name, *form, json::Now())));
     switch (type) {
-        case IR_BOOL: return Value::Boolean(ReadBool(ini, section, name, false));
-        case IR_FLOAT:
-        case IR_CURRENCY: return JsonNumber(ReadFloat(ini, section, name, 0));
-        case IR_INTEGER: return Value::Number(ReadInteger(ini, section, name, 0));
-        case IR_STRING: return Value::String(ini.ReadString(section, name, ""));
-        case IR_BINARY_STREAM: return ReadBytes(ini, section, name, data);
+        case bridge::IR_BOOL: return Value::Boolean(ReadBool(ini, section, name, false));
+        case bridge::IR_FLOAT:
+        case bridge::IR_CURRENCY: return JsonNumber(ReadFloat(ini, section, name, 0));
+        case bridge::IR_INTEGER: return Value::Number(ReadInteger(ini, section, name, 0));
+        case bridge::IR_STRING: return Value::String(ini.ReadString(section, name, ""));
+        case bridge::IR_BINARY_STREAM: return ReadBytes(ini, section, name, data);
         default: return std::nullopt;
     }
 }
@@ -115,16 +115,16 @@ std::optional<Value> ReadRegistryValue(const TIniFile& ini, const std::string& s
 // A currency value is written in the date-and-time form and read back as a
 // decimal number; pages know it that way.
 std::optional<TDateTimeForm> WrittenDateTimeForm(int type) {
-    return type == IR_CURRENCY ? std::optional(TDateTimeForm::DateTime) : DateTimeFormOf(type);
+    return type == bridge::IR_CURRENCY ? std::optional(TDateTimeForm::DateTime) : DateTimeFormOf(type);
 }
 
 // Nothing is written for a missing or unconvertible "Value" or a type that
 // cannot be written. Throws when a date-time "Value" is no ISO text.
 void WriteRegistryValue(TIniFile& ini, const std::string& section, const std::string& name, int type,
                         const Value& data) {
-    const int sharedType = type == IR_EXPAND_STRING ? IR_STRING : type;
+    const int sharedType = type == bridge::IR_EXPAND_STRING ? bridge::IR_STRING : type;
     if (WriteSharedValue(ini, section, name, sharedType, WrittenDateTimeForm(type), data)) return;
-    if (type != IR_BINARY_STREAM) return;
+    if (type != bridge::IR_BINARY_STREAM) return;
     // A "BufferSize" beyond the array stores the array.
     std::vector<std::uint8_t> bytes;
     std::int32_t bufferSize = 0;
@@ -179,7 +179,7 @@ void HandleDestroy(TCorvaneConnector& connector, int, const Value& data) {
 }
 
 void HandleRead(TCorvaneConnector& connector, int messageId, const Value& data) {
-    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, KEY_WRITE);
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, bridge::KEY_WRITE);
     if (!target) return;
     const TCorvaneRegistryRec& record = *target->Record;
     Value answer = GuidAnswer(target->Guid);
@@ -193,14 +193,14 @@ void HandleRead(TCorvaneConnector& connector, int messageId, const Value& data) 
 
 // Writes stay in the handle's copy until the handle is closed or freed.
 void HandleWrite(TCorvaneConnector& connector, int, const Value& data) {
-    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, KEY_READ);
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, bridge::KEY_READ);
     if (!target) return;
     if (std::int32_t type = 0; json::GetInteger(&data, "Type", type))
         WriteRegistryValue(*target->Record->Registry, target->Record->Section, target->Name, type, data);
 }
 
 void HandleValueDelete(TCorvaneConnector& connector, int messageId, const Value& data) {
-    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, KEY_READ);
+    const std::optional<TValueTarget> target = OpenValueTarget(connector, data, bridge::KEY_READ);
     if (!target) return;
     const TCorvaneRegistryRec& record = *target->Record;
     Answer(connector, messageId, target->Guid, record.Registry->DeleteKey(record.Section, target->Name));

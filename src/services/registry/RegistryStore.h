@@ -12,10 +12,7 @@
 
 namespace corvane::services {
 
-// Access codes under the page library's names that forbid something; any
-// other code (KEY_ALL_ACCESS 983103 among them) allows everything.
-inline constexpr std::uint32_t KEY_READ = 131097;
-inline constexpr std::uint32_t KEY_WRITE = 131078;
+// The access of a handle opened without "Access": it forbids nothing.
 inline constexpr std::uint32_t kAccessNotGiven = 0xFFFFFFFF;
 
 // The name of a key: the last level of its backslash-separated path, after one

@@ -1,5 +1,6 @@
 #include "services/system/SystemPaths.h"
 
+#include "bridge/Protocol.h"
 #include "platform/Desktop.h"
 #include "services/system/CommandLine.h"
 
@@ -55,29 +56,29 @@ std::string JoinPath(const std::string& first, const std::string& second) {
 
 std::string SpecialPath(int pathType) {
     switch (pathType) {
-        case 1:
+        case bridge::NP_APPDATA:
             return UserDirectory(TUserDirectory::AppData);
-        case 2:
+        case bridge::NP_APPPATH:
             return ProgramFolder();
-        case 3:
+        case bridge::NP_DESKTOP:
             return UserDirectory(TUserDirectory::Desktop);
-        case 4:
+        case bridge::NP_DOCUMENTS:
             return UserDirectory(TUserDirectory::Documents);
-        case 5:
+        case bridge::NP_DOWNLOADS:
             return UserDirectory(TUserDirectory::Downloads);
-        case 6:
+        case bridge::NP_EXE:
             return ProgramPath();
-        case 7:
+        case bridge::NP_HOME:
             return HomeFolder();
-        case 8:
+        case bridge::NP_MUSIC:
             return UserDirectory(TUserDirectory::Music);
-        case 9:
+        case bridge::NP_USERDATA:
             return JoinPath(UserDirectory(TUserDirectory::AppData), ProgramNameWithoutExtension());
-        case 10:
+        case bridge::NP_PICTURES:
             return UserDirectory(TUserDirectory::Pictures);
-        case 11:
+        case bridge::NP_TEMP:
             return TempFolder();
-        case 12:
+        case bridge::NP_VIDEOS:
             return UserDirectory(TUserDirectory::Videos);
         default:
             return {};

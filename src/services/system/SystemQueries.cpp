@@ -1,6 +1,6 @@
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "services/system/CommandLine.h"
 #include "services/system/SystemHandlers.h"

@@ -1,5 +1,7 @@
 #include "services/system/SystemVersion.h"
 
+#include "bridge/Protocol.h"
+
 #include <sys/utsname.h>
 
 #include <charconv>
@@ -12,12 +14,6 @@
 namespace corvane::services {
 
 namespace {
-
-constexpr std::int64_t OP_LINUX = 3;
-constexpr std::int64_t OA_X86 = 4;
-constexpr std::int64_t OA_X64 = 5;
-constexpr std::int64_t OA_ARM32 = 6;
-constexpr std::int64_t OA_ARM64 = 7;
 
 // A value as os-release writes it: bare, or in single or double quotes, where
 // a backslash inside double quotes takes the next character literally.
@@ -52,11 +48,11 @@ std::int64_t LeadingNumber(std::string_view text) {
     return number;
 }
 
-std::optional<std::int64_t> ArchitectureCode(std::string_view machine) {
-    if (machine == "x86_64" || machine == "amd64") return OA_X64;
-    if (machine == "aarch64" || machine == "arm64") return OA_ARM64;
-    if (machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86") return OA_X86;
-    if (machine.starts_with("arm")) return OA_ARM32;
+std::optional<int> ArchitectureCode(std::string_view machine) {
+    if (machine == "x86_64" || machine == "amd64") return bridge::OA_X64;
+    if (machine == "aarch64" || machine == "arm64") return bridge::OA_ARM64;
+    if (machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86") return bridge::OA_X86;
+    if (machine.starts_with("arm")) return bridge::OA_ARM32;
     return std::nullopt;
 }
 
@@ -85,8 +81,8 @@ json::Value OsVersionAnswer(std::string_view osRelease, std::string_view machine
     answer.add("ToString", json::Value::String(name + " (Version " + std::to_string(version[0]) + "." +
                                                std::to_string(version[1]) + "." + std::to_string(version[2]) +
                                                ")"));
-    answer.add("Platform", json::Value::Number(OP_LINUX));
-    if (const std::optional<std::int64_t> architecture = ArchitectureCode(machine))
+    answer.add("Platform", json::Value::Number(bridge::OP_LINUX));
+    if (const std::optional<int> architecture = ArchitectureCode(machine))
         answer.add("Architecture", json::Value::Number(*architecture));
     answer.add("Build", json::Value::Number(numericBuild ? LeadingNumber(buildId) : 0));
     answer.add("Major", json::Value::Number(version[0]));

@@ -3,7 +3,7 @@
 #include "DialogFixture.h"
 
 #include "bridge/Dispatch.h"
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/Parser.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "DialogFixture.h"
 
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 
 #include <initializer_list>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "FilesFixture.h"
 
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "platform/FileWatcher.h"
 #include "services/files/FileMonitors.h"
 

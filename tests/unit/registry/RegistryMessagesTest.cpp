@@ -1,6 +1,6 @@
 #include "unit/ini/IniFixture.h"
 
-#include "bridge/MessageIds.h"
+#include "bridge/Protocol.h"
 #include "json/DateTimeText.h"
 #include "json/Parser.h"
 
