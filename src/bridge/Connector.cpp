@@ -67,7 +67,7 @@ void TCorvaneConnector::HandleObjectMessage(TCorvaneBridgeObject&, const json::V
         if (const TMessageHandler handler = FindHandler(messageId)) handler(*this, messageId, *messageData);
         return;
     }
-    if (OnMessage) OnMessage(*this, messageId, *messageData);
+    OnMessage(*this, messageId, *messageData);
 }
 
 }  // namespace corvane::bridge

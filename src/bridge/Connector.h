@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Event.h"
 #include "bridge/BridgeObject.h"
 #include "json/Value.h"
 #include "platform/Lifetime.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +47,7 @@ public:
 class TCorvaneConnector {
 public:
     using TCorvaneConnectorMessageEvent =
-        std::function<void(TCorvaneConnector& sender, int messageId, const json::Value& messageData)>;
+        base::TEvent<TCorvaneConnector& /*sender*/, int /*messageId*/, const json::Value& /*messageData*/>;
 
     TCorvaneConnector();
     ~TCorvaneConnector();

@@ -221,28 +221,28 @@ std::string TZylWynCustomWebBrowser::GetBridgeCommunicationLayer(const std::stri
 }
 
 void TZylWynCustomWebBrowser::DoDocumentComplete() {
-    if (OnDocumentComplete) OnDocumentComplete();
+    OnDocumentComplete();
 }
 
 void TZylWynCustomWebBrowser::DoCloseForm() {
-    if (OnCloseForm) OnCloseForm();
+    OnCloseForm();
 }
 
 void TZylWynCustomWebBrowser::DoCaptureScreenShot(const std::string& png) {
-    if (OnCaptureScreenShot) OnCaptureScreenShot(png);
+    OnCaptureScreenShot(png);
 }
 
 void TZylWynCustomWebBrowser::DoBeforeNavigate(TZylWynCustomWebBrowserBeforeNavigateParams& params) {
-    if (OnBeforeNavigate) OnBeforeNavigate(params);
+    OnBeforeNavigate(params);
 }
 
 void TZylWynCustomWebBrowser::DoNavigateComplete(const TZylWynCustomWebBrowserNavigateCompleteParams& params) {
-    if (OnNavigateComplete) OnNavigateComplete(params);
+    OnNavigateComplete(params);
 }
 
 void TZylWynCustomWebBrowser::DoInitialized() {
     FInitialized = true;
-    if (OnInitialized) OnInitialized();
+    OnInitialized();
 }
 
 }  // namespace corvane::webview

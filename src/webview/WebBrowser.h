@@ -110,12 +110,12 @@ public:
     void DoNavigateComplete(const TZylWynCustomWebBrowserNavigateCompleteParams& params);
     void DoInitialized();
 
-    std::function<void()> OnInitialized;
-    std::function<void(TZylWynCustomWebBrowserBeforeNavigateParams&)> OnBeforeNavigate;
-    std::function<void(const TZylWynCustomWebBrowserNavigateCompleteParams&)> OnNavigateComplete;
-    std::function<void()> OnCloseForm;
-    std::function<void()> OnDocumentComplete;
-    std::function<void(const std::string& png)> OnCaptureScreenShot;
+    TNotifyEvent OnInitialized;
+    base::TEvent<TZylWynCustomWebBrowserBeforeNavigateParams&> OnBeforeNavigate;
+    base::TEvent<const TZylWynCustomWebBrowserNavigateCompleteParams&> OnNavigateComplete;
+    TNotifyEvent OnCloseForm;
+    TNotifyEvent OnDocumentComplete;
+    base::TEvent<const std::string& /*png*/> OnCaptureScreenShot;
 
 protected:
     // How many 1 ms waits ExecuteJavaScriptSync allows; tests lower it.
