@@ -75,7 +75,8 @@ public:
     // so a page can read it either way.
     void SendObjectAnswer(int messageId, json::Value answer);
 
-    // The dispatcher, attached to the bridge object.
+    // The dispatcher, attached to the bridge object; the one place that
+    // catches a handler's exception, which is reported and goes no further.
     void HandleObjectMessage(TCorvaneBridgeObject& sender, const json::Value* value);
 
     // Receives every number the connector does not handle itself.
