@@ -67,6 +67,7 @@ void FakeWebBrowser::Post(const std::string& name, const std::string& text) {
 
 std::shared_ptr<webview::IZylWynCustomWebBrowser> FakeWebBrowserService::DoCreateWebBrowser(
     webview::TZylWynCustomWebBrowser& component) {
+    if (!MakesViews) return nullptr;
     auto webBrowser = std::make_shared<FakeWebBrowser>(component);
     Created.push_back(webBrowser);
     return webBrowser;
