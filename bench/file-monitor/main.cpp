@@ -9,8 +9,7 @@
 #include "json/Base64.h"
 #include "json/Value.h"
 #include "json/Writer.h"
-#include "platform/Application.h"
-#include "platform/FileWatcher.h"
+#include "platform/Platform.h"
 #include "platform/gtk/GioFileWatcher.h"
 #include "platform/gtk/GtkApplication.h"
 #include "services/files/FileHandlers.h"
@@ -70,8 +69,9 @@ struct TResult {
 // a random point of the 2 s poll. The file is rewritten in place, or written
 // beside and renamed over it as editors do.
 TResult Measure(const std::string& name, bool withWatcher, bool byRename, int rounds) {
-    platform::SetFileWatcherFactory(withWatcher ? platform::TFileWatcherFactory(platform::gtk::CreateGioFileWatcher)
-                                                : platform::TFileWatcherFactory());
+    platform::ReplaceService(&platform::TPlatformServices::FileWatchers,
+                             withWatcher ? platform::TFileWatcherFactory(platform::gtk::CreateGioFileWatcher)
+                                         : platform::TFileWatcherFactory());
     auto window = platform::Application().CreateWindow();
     auto browser = std::make_unique<webview::TZylWynWebBrowser>();
     auto connector = std::make_unique<bridge::TCorvaneConnector>();
@@ -155,8 +155,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane-bench-file-monitor: no display\n");
         return 1;
     }
-    platform::SetApplication(std::move(application));
-    webview::RegisterGtkWebBrowserService();
+    platform::InstallPlatform({
+        .Application = std::move(application),
+        .WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>(),
+    });
     services::RegisterFileHandlers();
 
     struct TRun {
@@ -175,8 +177,6 @@ int main(int argc, char** argv) {
                 "lost", "extra");
     for (std::size_t i = 0; i < results.size(); ++i) Print(runs[i].Name, results[i]);
 
-    platform::SetFileWatcherFactory(nullptr);
-    webview::UnregisterGtkWebBrowserService();
-    platform::SetApplication(nullptr);
+    platform::UninstallPlatform();
     return 0;
 }

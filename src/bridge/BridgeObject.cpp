@@ -12,7 +12,7 @@ void TCorvaneBridgeObject::SetObjectMessage(const std::string& value) {
     FObjectMessage = json::DecodeBase64(value);
     // Text that is not valid UTF-8 does not parse, so such a message is dropped.
     const std::optional<json::Value> message = json::Parse(FObjectMessage);
-    if (OnObjectMessage) OnObjectMessage(*this, message ? &*message : nullptr);
+    OnObjectMessage(*this, message ? &*message : nullptr);
 }
 
 void TCorvaneBridgeObject::StoreObjectAnswer(const json::Value& answer) { FObjectMessage = json::WriteAscii(answer); }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Event.h"
 #include "json/Value.h"
 #include "webview/CustomWebBrowser.h"
 
-#include <functional>
 #include <string>
 
 namespace corvane::bridge {
@@ -13,7 +13,7 @@ namespace corvane::bridge {
 class TCorvaneBridgeObject : public webview::IZylWynCustomWebBrowserBridge {
 public:
     // `value` is null when the text was not JSON; it lives only for the call.
-    using TObjectMessageEvent = std::function<void(TCorvaneBridgeObject& sender, const json::Value* value)>;
+    using TObjectMessageEvent = base::TEvent<TCorvaneBridgeObject& /*sender*/, const json::Value* /*value*/>;
 
     std::string GetObjectMessage() const override { return FObjectMessage; }
     // The receive steps: Base64, UTF-8, JSON, then OnObjectMessage.

@@ -1,5 +1,6 @@
 #include "bridge/Connector.h"
 
+#include "base/CallGuarded.h"
 #include "bridge/Dispatch.h"
 #include "bridge/Protocol.h"
 #include "json/Base64.h"
@@ -7,6 +8,8 @@
 #include "json/Writer.h"
 #include "platform/Application.h"
 #include "webview/WebBrowser.h"
+
+#include <string>
 
 namespace corvane::bridge {
 
@@ -59,15 +62,16 @@ void TCorvaneConnector::HandleObjectMessage(TCorvaneBridgeObject&, const json::V
     if (!json::GetInteger(value, "MessageID", messageId)) return;
     if (!json::GetObject(value, "MessageData", messageData)) return;
 
-    if (messageId == NM_APP_TERMINATE) {
-        platform::Application().Terminate();
-        return;
-    }
-    if (IsConnectorMessage(messageId)) {
-        if (const TMessageHandler handler = FindHandler(messageId)) handler(*this, messageId, *messageData);
-        return;
-    }
-    if (OnMessage) OnMessage(*this, messageId, *messageData);
+    // A failing handler loses only its own message; the page's next one is handled as usual.
+    base::CallGuarded("message " + std::to_string(messageId), [&] {
+        if (messageId == NM_APP_TERMINATE) {
+            platform::Application().Terminate();
+        } else if (IsConnectorMessage(messageId)) {
+            if (const TMessageHandler handler = FindHandler(messageId)) handler(*this, messageId, *messageData);
+        } else {
+            OnMessage(*this, messageId, *messageData);
+        }
+    });
 }
 
 }  // namespace corvane::bridge

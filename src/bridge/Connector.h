@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Event.h"
 #include "bridge/BridgeObject.h"
 #include "json/Value.h"
 #include "platform/Lifetime.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +47,7 @@ public:
 class TCorvaneConnector {
 public:
     using TCorvaneConnectorMessageEvent =
-        std::function<void(TCorvaneConnector& sender, int messageId, const json::Value& messageData)>;
+        base::TEvent<TCorvaneConnector& /*sender*/, int /*messageId*/, const json::Value& /*messageData*/>;
 
     TCorvaneConnector();
     ~TCorvaneConnector();
@@ -75,7 +75,8 @@ public:
     // so a page can read it either way.
     void SendObjectAnswer(int messageId, json::Value answer);
 
-    // The dispatcher, attached to the bridge object.
+    // The dispatcher, attached to the bridge object; the one place that
+    // catches a handler's exception, which is reported and goes no further.
     void HandleObjectMessage(TCorvaneBridgeObject& sender, const json::Value* value);
 
     // Receives every number the connector does not handle itself.

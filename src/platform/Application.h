@@ -44,8 +44,8 @@ public:
     virtual void ShowAboutBox(const TAboutBoxContent& content) = 0;
 };
 
-// The process's platform; set once at start (by main or by a test).
+// The installed application (platform/Platform.h); throws std::logic_error
+// when none is.
 IApplication& Application();
-void SetApplication(std::unique_ptr<IApplication> application);
 
 }  // namespace corvane::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,7 +34,8 @@ public:
     virtual bool ClipboardHasImage() = 0;
 };
 
+// The installed desktop (platform/Platform.h); throws std::logic_error when
+// none is.
 IDesktop& Desktop();
-void SetDesktop(std::unique_ptr<IDesktop> desktop);
 
 }  // namespace corvane::platform

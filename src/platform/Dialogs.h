@@ -3,7 +3,6 @@
 #include "platform/Window.h"
 
 #include <bitset>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +52,8 @@ public:
     virtual TAlertResult RunAlert(const TAlertRequest& request, const IWindow* parent) = 0;
 };
 
+// The installed dialogs (platform/Platform.h); throws std::logic_error when
+// none are.
 IDialogs& Dialogs();
-void SetDialogs(std::unique_ptr<IDialogs> dialogs);
 
 }  // namespace corvane::platform

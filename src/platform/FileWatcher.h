@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 namespace corvane::platform {
 
@@ -20,23 +19,9 @@ public:
 using TFileWatcherFactory =
     std::function<std::unique_ptr<IFileWatcher>(const std::string& path, std::function<void()> onChange)>;
 
-namespace detail {
-inline TFileWatcherFactory& InstalledFileWatcherFactory() {
-    static TFileWatcherFactory factory;  // main thread only
-    return factory;
-}
-}  // namespace detail
-
-// Chooses the implementation: the host installs the GIO one at start,
-// a test its fake; empty (the default) means no early notices at all.
-inline void SetFileWatcherFactory(TFileWatcherFactory factory) {
-    detail::InstalledFileWatcherFactory() = std::move(factory);
-}
-
-// A watcher from the installed implementation, or null when there is none.
-inline std::unique_ptr<IFileWatcher> CreateFileWatcher(const std::string& path, std::function<void()> onChange) {
-    const TFileWatcherFactory& factory = detail::InstalledFileWatcherFactory();
-    return factory ? factory(path, std::move(onChange)) : nullptr;
-}
+// A watcher from the factory installed with the platform (platform/Platform.h):
+// the GIO one in the host, a fake in tests. Null when none is installed, which
+// means no early notices at all.
+std::unique_ptr<IFileWatcher> CreateFileWatcher(const std::string& path, std::function<void()> onChange);
 
 }  // namespace corvane::platform

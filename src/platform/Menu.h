@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "base/Event.h"
+
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct TMenuItem {
     bool Enabled = true;
     bool Visible = true;
     bool Checked = false;
-    std::function<void()> OnClick;
+    base::TEvent<> OnClick;
     std::vector<TMenuItem> Items;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Event.h"
 #include "platform/Menu.h"
 
 #include <functional>
@@ -73,10 +74,10 @@ public:
     // A button across the top of the client area (popup windows' close button).
     virtual void AddTopButton(const std::string& text, std::function<void()> onClick) = 0;
 
-    // Events, raised on the main thread; each is optional.
-    std::function<void()> OnShown;
-    std::function<void()> OnClose;    // the window is closing (user or Close())
-    std::function<void()> OnResized;  // outer size changed
+    // Events, raised on the main thread.
+    base::TEvent<> OnShown;
+    base::TEvent<> OnClose;    // the window is closing (user or Close())
+    base::TEvent<> OnResized;  // outer size changed
 };
 
 }  // namespace corvane::platform

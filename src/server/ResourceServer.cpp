@@ -121,7 +121,7 @@ bool HasIpv6Loopback() {
 // pool threads of both daemons share it.
 class TRequestHandler {
 public:
-    TRequestHandler(std::shared_ptr<const TResourceCache> cache, std::function<void()> onNotFound, int port)
+    TRequestHandler(std::shared_ptr<const TResourceCache> cache, base::TEvent<> onNotFound, int port)
         : FCache(std::move(cache)), FOnNotFound(std::move(onNotFound)) {
         const std::string suffix = ":" + std::to_string(port);
         FHosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
@@ -207,7 +207,7 @@ private:
         const TResourceCache::TBody* body = FCache->Find(path.substr(1));
         if (!body) {
             const MHD_Result queued = Send(connection, MHD_HTTP_NOT_FOUND, BorrowedBody(kNotFoundPage), "text/html");
-            if (FOnNotFound) FOnNotFound();
+            FOnNotFound();
             return queued;
         }
         return Send(connection, MHD_HTTP_OK, BorrowedBody(body->Bytes), body->ContentType.c_str());
@@ -229,7 +229,7 @@ private:
     }
 
     std::shared_ptr<const TResourceCache> FCache;
-    std::function<void()> FOnNotFound;
+    base::TEvent<> FOnNotFound;
     std::array<std::string, 3> FHosts;
     std::array<std::string, 3> FOrigins;
 };

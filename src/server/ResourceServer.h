@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "base/Event.h"
+
 #include <memory>
 #include <random>
 #include <string>
@@ -26,7 +27,7 @@ public:
 
     // Called on a server thread after every not-found answer of the archive
     // route, possibly on several threads at once. Set it before Start.
-    std::function<void()> OnNotFound;
+    base::TEvent<> OnNotFound;
 
     // Stops a running listener, then listens on 1024 + a uniform draw below
     // 64512, drawing again while the port cannot be taken. Returns once the

@@ -1,6 +1,5 @@
 #include "base/AsciiCase.h"
-#include "platform/Application.h"
-#include "platform/FileWatcher.h"
+#include "platform/Platform.h"
 #include "platform/gtk/GioFileWatcher.h"
 #include "platform/gtk/GtkApplication.h"
 #include "platform/gtk/GtkDesktop.h"
@@ -37,11 +36,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane: no graphical display could be opened; set DISPLAY to run this application.\n");
         return 1;
     }
-    platform::SetApplication(std::move(application));
-    platform::SetDialogs(platform::gtk::CreateGtkDialogs());
-    platform::SetDesktop(platform::gtk::CreateGtkDesktop());
-    platform::SetFileWatcherFactory(platform::gtk::CreateGioFileWatcher);
-    webview::RegisterGtkWebBrowserService();
+    platform::InstallPlatform({
+        .Application = std::move(application),
+        .Dialogs = platform::gtk::CreateGtkDialogs(),
+        .Desktop = platform::gtk::CreateGtkDesktop(),
+        .FileWatchers = platform::gtk::CreateGioFileWatcher,
+        .WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>(),
+    });
     services::RegisterAllServices();
 
     int status = 0;
@@ -54,10 +55,6 @@ int main(int argc, char** argv) {
         status = 1;
     }
 
-    webview::UnregisterGtkWebBrowserService();
-    platform::SetFileWatcherFactory(nullptr);
-    platform::SetDesktop(nullptr);
-    platform::SetDialogs(nullptr);
-    platform::SetApplication(nullptr);
+    platform::UninstallPlatform();
     return status;
 }

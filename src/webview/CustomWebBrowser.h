@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "base/Event.h"
+
 #include <string>
 
 namespace corvane::webview {
@@ -27,8 +28,8 @@ struct TZylWynCustomWebBrowserNavigateCompleteParams {
 
 // Receives an evaluation's result as text: numbers (and Booleans as "1"/"0")
 // in their text form, strings as they are, empty for anything else.
-using TZylWynWebBrowserJavaScriptCompleteEvent = std::function<void(const std::string& result)>;
-using TNotifyEvent = std::function<void()>;
+using TZylWynWebBrowserJavaScriptCompleteEvent = base::TEvent<const std::string& /*result*/>;
+using TNotifyEvent = base::TEvent<>;
 
 // The platform side of a web view. The component calls it on the main thread
 // only; the implementation raises the component's events on the main thread.

@@ -1,6 +1,7 @@
 #include "webview/WebBrowser.h"
 
 #include "platform/Application.h"
+#include "platform/Platform.h"
 #include "webview/WebBrowserServices.h"
 
 #include <chrono>
@@ -8,24 +9,17 @@
 
 namespace corvane::webview {
 
-namespace {
-
-std::shared_ptr<IZylWynWebBrowserService> WebBrowserService() {
-    return std::dynamic_pointer_cast<IZylWynWebBrowserService>(
-        TZylWynWebBrowserPlatformServices::Current().GetPlatformService(IZylWynWebBrowserService::Identity));
-}
-
-}  // namespace
-
 TZylWynCustomWebBrowser::TZylWynCustomWebBrowser() {
-    if (auto service = WebBrowserService()) FWebBrowser = service->CreateWebBrowser(*this);
+    const auto service = platform::WebBrowsers();
+    FWebBrowser = service->CreateWebBrowser(*this);
+    FWebBrowserService = service;
     DoInitialized();
 }
 
 TZylWynCustomWebBrowser::~TZylWynCustomWebBrowser() {
     StopDocumentReadyStateThread();
     if (!FWebBrowser) return;
-    if (auto service = WebBrowserService()) service->DestroyWebBrowser(FWebBrowser);
+    if (const auto service = FWebBrowserService.lock()) service->DestroyWebBrowser(FWebBrowser);
     FWebBrowser->DeInitialize();
     FWebBrowser.reset();
 }
@@ -221,28 +215,28 @@ std::string TZylWynCustomWebBrowser::GetBridgeCommunicationLayer(const std::stri
 }
 
 void TZylWynCustomWebBrowser::DoDocumentComplete() {
-    if (OnDocumentComplete) OnDocumentComplete();
+    OnDocumentComplete();
 }
 
 void TZylWynCustomWebBrowser::DoCloseForm() {
-    if (OnCloseForm) OnCloseForm();
+    OnCloseForm();
 }
 
 void TZylWynCustomWebBrowser::DoCaptureScreenShot(const std::string& png) {
-    if (OnCaptureScreenShot) OnCaptureScreenShot(png);
+    OnCaptureScreenShot(png);
 }
 
 void TZylWynCustomWebBrowser::DoBeforeNavigate(TZylWynCustomWebBrowserBeforeNavigateParams& params) {
-    if (OnBeforeNavigate) OnBeforeNavigate(params);
+    OnBeforeNavigate(params);
 }
 
 void TZylWynCustomWebBrowser::DoNavigateComplete(const TZylWynCustomWebBrowserNavigateCompleteParams& params) {
-    if (OnNavigateComplete) OnNavigateComplete(params);
+    OnNavigateComplete(params);
 }
 
 void TZylWynCustomWebBrowser::DoInitialized() {
     FInitialized = true;
-    if (OnInitialized) OnInitialized();
+    OnInitialized();
 }
 
 }  // namespace corvane::webview

@@ -22,6 +22,7 @@ struct TZylWynScript {
 using TZylWynScriptList = std::deque<TZylWynScript>;
 
 class TZylWynCustomWebBrowser;
+class IZylWynWebBrowserService;
 
 // Polls document.readyState through the script queue until the page is complete.
 class TZylWynWebBrowserDocumentReadyStateThread {
@@ -39,9 +40,10 @@ private:
 
 // The web view component every host window embeds: a script queue that runs
 // one evaluation at a time, bridge registration and navigation, over a platform
-// implementation obtained from the web view service.
+// implementation obtained from the installed web view service.
 class TZylWynCustomWebBrowser {
 public:
+    // Throws std::logic_error while no web view service is installed.
     TZylWynCustomWebBrowser();
     virtual ~TZylWynCustomWebBrowser();
     TZylWynCustomWebBrowser(const TZylWynCustomWebBrowser&) = delete;
@@ -110,12 +112,12 @@ public:
     void DoNavigateComplete(const TZylWynCustomWebBrowserNavigateCompleteParams& params);
     void DoInitialized();
 
-    std::function<void()> OnInitialized;
-    std::function<void(TZylWynCustomWebBrowserBeforeNavigateParams&)> OnBeforeNavigate;
-    std::function<void(const TZylWynCustomWebBrowserNavigateCompleteParams&)> OnNavigateComplete;
-    std::function<void()> OnCloseForm;
-    std::function<void()> OnDocumentComplete;
-    std::function<void(const std::string& png)> OnCaptureScreenShot;
+    TNotifyEvent OnInitialized;
+    base::TEvent<TZylWynCustomWebBrowserBeforeNavigateParams&> OnBeforeNavigate;
+    base::TEvent<const TZylWynCustomWebBrowserNavigateCompleteParams&> OnNavigateComplete;
+    TNotifyEvent OnCloseForm;
+    TNotifyEvent OnDocumentComplete;
+    base::TEvent<const std::string& /*png*/> OnCaptureScreenShot;
 
 protected:
     // How many 1 ms waits ExecuteJavaScriptSync allows; tests lower it.
@@ -135,6 +137,7 @@ private:
     TZylWynScriptList FScriptList;
     std::unique_ptr<TZylWynWebBrowserDocumentReadyStateThread> FDocumentReadyStateThread;
     std::shared_ptr<IZylWynCustomWebBrowser> FWebBrowser;
+    std::weak_ptr<IZylWynWebBrowserService> FWebBrowserService;  // the maker of FWebBrowser
     std::string FURL;
     bool FExternalBrowser = false;
     bool FEnableShowDebugConsole = true;

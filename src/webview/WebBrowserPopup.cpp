@@ -48,7 +48,7 @@ void TZylWynWebBrowserPopup::Close(int result) {
 }
 
 void TZylWynWebBrowserPopup::DoClose() {
-    if (OnClose) OnClose();
+    OnClose();
     if (FModal) return;  // Open releases a modal window once its loop has ended.
     // Not from inside the window's own close notice: release on a later turn.
     platform::Application().PostToMainThread([token = FLifetime.Token(), this, opened = FOpenCount] {

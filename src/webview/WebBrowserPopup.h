@@ -4,7 +4,6 @@
 #include "platform/Window.h"
 #include "webview/WebBrowser.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,9 +33,9 @@ public:
     void SetCloseButtonText(const std::string& text) { FCloseButtonText = text; }
     void SetExternalBrowser(bool externalBrowser) { FExternalBrowser = externalBrowser; }
 
-    std::function<void(TZylWynCustomWebBrowserBeforeNavigateParams&)> OnBeforeNavigate;
-    std::function<void(const TZylWynCustomWebBrowserNavigateCompleteParams&)> OnNavigateComplete;
-    std::function<void()> OnClose;
+    base::TEvent<TZylWynCustomWebBrowserBeforeNavigateParams&> OnBeforeNavigate;
+    base::TEvent<const TZylWynCustomWebBrowserNavigateCompleteParams&> OnNavigateComplete;
+    TNotifyEvent OnClose;
 
 private:
     void DoClose();

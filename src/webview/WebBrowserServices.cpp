@@ -15,34 +15,4 @@ void TZylWynWebBrowserFactoryService::DestroyWebBrowser(const std::shared_ptr<IZ
     std::erase(FWebBrowsers, webBrowser);
 }
 
-TZylWynWebBrowserPlatformServices& TZylWynWebBrowserPlatformServices::Current() {
-    static TZylWynWebBrowserPlatformServices current;
-    return current;
-}
-
-// One service per identity: adding again replaces the earlier one.
-void TZylWynWebBrowserPlatformServices::AddPlatformService(const std::string& identity,
-                                                           std::shared_ptr<IZylWynPlatformService> service) {
-    auto found = std::ranges::find(FServices, identity, &decltype(FServices)::value_type::first);
-    if (found != FServices.end()) {
-        found->second = std::move(service);
-    } else {
-        FServices.emplace_back(identity, std::move(service));
-    }
-}
-
-void TZylWynWebBrowserPlatformServices::RemovePlatformService(const std::string& identity) {
-    std::erase_if(FServices, [&](const auto& entry) { return entry.first == identity; });
-}
-
-std::shared_ptr<IZylWynPlatformService> TZylWynWebBrowserPlatformServices::GetPlatformService(
-    const std::string& identity) const {
-    auto found = std::ranges::find(FServices, identity, &decltype(FServices)::value_type::first);
-    return found != FServices.end() ? found->second : nullptr;
-}
-
-bool TZylWynWebBrowserPlatformServices::SupportsPlatformService(const std::string& identity) const {
-    return GetPlatformService(identity) != nullptr;
-}
-
 }  // namespace corvane::webview

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace corvane::webview {
@@ -10,15 +8,11 @@ namespace corvane::webview {
 class IZylWynCustomWebBrowser;
 class TZylWynCustomWebBrowser;
 
-class IZylWynPlatformService {
+// Creates the platform implementation for a web view component; installed
+// with the other platform services (platform/Platform.h).
+class IZylWynWebBrowserService {
 public:
-    virtual ~IZylWynPlatformService() = default;
-};
-
-// Creates the platform implementation for a web view component.
-class IZylWynWebBrowserService : public IZylWynPlatformService {
-public:
-    static constexpr const char* Identity = "IZylWynWebBrowserService";
+    virtual ~IZylWynWebBrowserService() = default;
     virtual std::shared_ptr<IZylWynCustomWebBrowser> CreateWebBrowser(TZylWynCustomWebBrowser& component) = 0;
     virtual void DestroyWebBrowser(const std::shared_ptr<IZylWynCustomWebBrowser>& webBrowser) = 0;
 };
@@ -36,21 +30,6 @@ protected:
 
 private:
     std::vector<std::shared_ptr<IZylWynCustomWebBrowser>> FWebBrowsers;
-};
-
-// The process-wide registry of platform services, by identity text.
-class TZylWynWebBrowserPlatformServices {
-public:
-    static TZylWynWebBrowserPlatformServices& Current();
-
-    void AddPlatformService(const std::string& identity, std::shared_ptr<IZylWynPlatformService> service);
-    void RemovePlatformService(const std::string& identity);
-    std::shared_ptr<IZylWynPlatformService> GetPlatformService(const std::string& identity) const;
-    bool SupportsPlatformService(const std::string& identity) const;
-    std::size_t Count() const { return FServices.size(); }
-
-private:
-    std::vector<std::pair<std::string, std::shared_ptr<IZylWynPlatformService>>> FServices;
 };
 
 }  // namespace corvane::webview

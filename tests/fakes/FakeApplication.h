@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Event.h"
 #include "platform/Application.h"
 
 #include <chrono>
@@ -55,7 +56,7 @@ public:
     std::vector<std::pair<std::string, std::string>> Errors;  // (title, message) of every ShowError
     std::vector<platform::TAboutBoxContent> AboutBoxes;      // every About box shown
     // Plays the user while a window is shown modally (click a button, close it).
-    std::function<void(FakeWindow&)> OnShowModal;
+    base::TEvent<FakeWindow&> OnShowModal;
 
 private:
     friend class FakeWindow;

@@ -5,7 +5,7 @@ namespace corvane::fakes {
 platform::TFileDialogResult FakeDialogs::RunFileDialog(const platform::TFileDialogRequest& request,
                                                        const platform::IWindow*) {
     FileDialogs.push_back(request);
-    if (WhileOpen) WhileOpen();
+    WhileOpen();
     if (FileDialogAnswers.empty()) return {};
     platform::TFileDialogResult answer = FileDialogAnswers.front();
     FileDialogAnswers.pop_front();
@@ -14,7 +14,7 @@ platform::TFileDialogResult FakeDialogs::RunFileDialog(const platform::TFileDial
 
 platform::TAlertResult FakeDialogs::RunAlert(const platform::TAlertRequest& request, const platform::IWindow*) {
     Alerts.push_back(request);
-    if (WhileOpen) WhileOpen();
+    WhileOpen();
     if (AlertAnswers.empty()) return {1000, request.ShowsSuppressionButton && request.SuppressionChecked};
     platform::TAlertResult answer = AlertAnswers.front();
     AlertAnswers.pop_front();

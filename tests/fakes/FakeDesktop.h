@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Event.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ public:
     std::deque<platform::TFileDialogResult> FileDialogAnswers;
     std::deque<platform::TAlertResult> AlertAnswers;
     // Runs while a dialog is "open", to check what happens meanwhile.
-    std::function<void()> WhileOpen;
+    base::TEvent<> WhileOpen;
 };
 
 // A desktop with an in-memory clipboard and folders under a root the test chooses.

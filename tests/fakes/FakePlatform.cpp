@@ -1,30 +1,36 @@
 #include "fakes/FakePlatform.h"
 
-#include "platform/Application.h"
-#include "webview/WebBrowserServices.h"
+#include "platform/Platform.h"
+
+#include <utility>
 
 namespace corvane::fakes {
 
-FakePlatform::FakePlatform() : FWebBrowserService(std::make_shared<FakeWebBrowserService>()) {
+FakePlatform::FakePlatform() {
     auto application = std::make_unique<FakeApplication>();
-    FApplication = application.get();
-    platform::SetApplication(std::move(application));
     auto dialogs = std::make_unique<FakeDialogs>();
-    FDialogs = dialogs.get();
-    platform::SetDialogs(std::move(dialogs));
     auto desktop = std::make_unique<FakeDesktop>();
+    FApplication = application.get();
+    FDialogs = dialogs.get();
     FDesktop = desktop.get();
-    platform::SetDesktop(std::move(desktop));
-    webview::TZylWynWebBrowserPlatformServices::Current().AddPlatformService(
-        webview::IZylWynWebBrowserService::Identity, FWebBrowserService);
+    FWebBrowserService = std::make_shared<FakeWebBrowserService>();
+    platform::InstallPlatform({
+        .Application = std::move(application),
+        .Dialogs = std::move(dialogs),
+        .Desktop = std::move(desktop),
+        .WebBrowsers = FWebBrowserService,
+    });
 }
 
-FakePlatform::~FakePlatform() {
-    webview::TZylWynWebBrowserPlatformServices::Current().RemovePlatformService(
-        webview::IZylWynWebBrowserService::Identity);
-    platform::SetDesktop(nullptr);
-    platform::SetDialogs(nullptr);
-    platform::SetApplication(nullptr);
+FakePlatform::~FakePlatform() { platform::UninstallPlatform(); }
+
+void FakePlatform::SetDialogs(std::unique_ptr<FakeDialogs> dialogs) {
+    FDialogs = dialogs.get();
+    platform::ReplaceService(&platform::TPlatformServices::Dialogs, std::move(dialogs));
+}
+
+void FakePlatform::SetFileWatchers(platform::TFileWatcherFactory factory) {
+    platform::ReplaceService(&platform::TPlatformServices::FileWatchers, std::move(factory));
 }
 
 }  // namespace corvane::fakes

@@ -3,14 +3,15 @@
 #include "fakes/FakeApplication.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeWebBrowser.h"
+#include "platform/FileWatcher.h"
 
 #include <memory>
 
 namespace corvane::fakes {
 
-// Installs a FakeApplication as the process's platform and a FakeWebBrowserService
-// as its web view service for the lifetime of the object. Declare it before
-// anything that uses them, so that it goes last.
+// Installs fakes as the process's platform services for the lifetime of the
+// object (no file watcher unless a test sets one). Declare it before anything
+// that uses them, so that it goes last.
 class FakePlatform {
 public:
     FakePlatform();
@@ -25,8 +26,12 @@ public:
     // The web view made last.
     std::shared_ptr<FakeWebBrowser> LastWebBrowser() const { return FWebBrowserService->Last(); }
 
+    // Replace one installed service for the rest of the test.
+    void SetDialogs(std::unique_ptr<FakeDialogs> dialogs);
+    void SetFileWatchers(platform::TFileWatcherFactory factory);
+
 private:
-    // Owned by the platform layer while installed.
+    // Owned by the installed platform.
     FakeApplication* FApplication;
     FakeDialogs* FDialogs;
     FakeDesktop* FDesktop;

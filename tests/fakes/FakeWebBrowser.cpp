@@ -51,8 +51,8 @@ void FakeWebBrowser::Complete(std::size_t index, const std::string& result) {
 void FakeWebBrowser::CompleteEvaluation(std::deque<TEvaluation>::iterator evaluation, const std::string& result) {
     TEvaluation done = std::move(*evaluation);
     FPending.erase(evaluation);
-    if (done.Complete) done.Complete(result);
-    if (done.Notice) done.Notice();
+    done.Complete(result);
+    done.Notice();
 }
 
 void FakeWebBrowser::Post(const std::string& name, const std::string& text) {
@@ -67,6 +67,7 @@ void FakeWebBrowser::Post(const std::string& name, const std::string& text) {
 
 std::shared_ptr<webview::IZylWynCustomWebBrowser> FakeWebBrowserService::DoCreateWebBrowser(
     webview::TZylWynCustomWebBrowser& component) {
+    if (!MakesViews) return nullptr;
     auto webBrowser = std::make_shared<FakeWebBrowser>(component);
     Created.push_back(webBrowser);
     return webBrowser;

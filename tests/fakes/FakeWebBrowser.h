@@ -108,6 +108,7 @@ public:
     // Every fake made, kept so that a test can read one after its component is gone.
     std::vector<std::shared_ptr<FakeWebBrowser>> Created;
     int DeleteCookiesCount = 0;
+    bool MakesViews = true;  // false: components get no platform view
 
 protected:
     std::shared_ptr<webview::IZylWynCustomWebBrowser> DoCreateWebBrowser(

@@ -24,19 +24,19 @@ void FakeWindow::SetPosition(platform::TPosition rule, const platform::IWindow* 
 
 void FakeWindow::Show() {
     FVisible = true;
-    if (OnShown) OnShown();
+    OnShown();
 }
 
 void FakeWindow::ShowModal() {
     ModalShown = true;
     Show();
-    if (FApplication && FApplication->OnShowModal) FApplication->OnShowModal(*this);
+    if (FApplication) FApplication->OnShowModal(*this);
 }
 
 void FakeWindow::Close() {
     Closed = true;
     FVisible = false;
-    if (OnClose) OnClose();
+    OnClose();
 }
 
 void FakeWindow::AddTopButton(const std::string& text, std::function<void()> onClick) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace corvane::test {
 
@@ -80,5 +85,35 @@ private:
     rlimit FOld{};
     void (*FOldHandler)(int) = nullptr;
 };
+
+// What `run` writes to stderr. Read through a pipe, so that a file-size limit
+// the test sets cannot cut it short; meant for a few lines, since the pipe is
+// read only once `run` has returned.
+template <typename F>
+std::string CapturedStderr(F&& run) {
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    std::fflush(stderr);
+    struct TRestore {
+        int Saved;
+        // Also closes the pipe's last writing end, so that reading ends.
+        ~TRestore() {
+            std::fflush(stderr);
+            ::dup2(Saved, STDERR_FILENO);
+            ::close(Saved);
+        }
+    };
+    {
+        const TRestore restore{::dup(STDERR_FILENO)};
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        std::forward<F>(run)();
+    }
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    return text;
+}
 
 }  // namespace corvane::test

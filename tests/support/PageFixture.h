@@ -10,6 +10,7 @@
 #include "support/Environment.h"
 #include "webview/WebBrowser.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,6 +28,14 @@ inline std::string Message(int id, const std::string& data) { return fakes::Mess
 
 // A string as JSON text, for paths and commands built at run time.
 inline std::string Quote(const std::string& text) { return json::WriteAscii(json::Value::String(text)); }
+
+// Matches stderr holding the dispatcher's one report, as the host gives it,
+// that the handler of `messageId` failed for a reason that contains `reason`.
+inline auto FailureReport(int messageId, const std::string& reason) {
+    const std::string line = "corvane: message " + std::to_string(messageId) + " failed: ";
+    return testing::AllOf(testing::StartsWith(line), testing::HasSubstr(reason), testing::EndsWith("\n"),
+                          testing::Not(testing::HasSubstr("\ncorvane: ")));
+}
 
 // A fresh, empty folder for each test, removed afterwards.
 class TempDirFixture : public testing::Test {

@@ -1,27 +1,18 @@
 #pragma once
 
+#include "base/CallGuarded.h"
+
 #include <glib-object.h>
 
-#include <cstdio>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 
 namespace corvane::platform::gtk {
 
-// Runs `action` where an exception must not unwind into C code (GLib, GTK,
-// WebKit callbacks): a failure is reported on stderr and goes no further.
-template <typename F>
-void CallGuarded(const char* where, F&& action) noexcept {
-    try {
-        std::forward<F>(action)();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "corvane: %s failed: %s\n", where, error.what());
-    } catch (...) {
-        std::fprintf(stderr, "corvane: %s failed\n", where);
-    }
-}
+// No exception may unwind into GLib, GTK or WebKit: every callback runs its
+// work through this.
+using base::CallGuarded;
 
 using TAction = std::function<void()>;
 

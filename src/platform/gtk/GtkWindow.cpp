@@ -148,7 +148,8 @@ void TGtkWindow::Close() { CloseAsUser(); }
 void TGtkWindow::CloseAsUser() {
     const auto alive = FLifetime.Token();
     // A copy: the handler may destroy this window, and OnClose with it.
-    if (const auto onClose = OnClose) onClose();
+    const auto onClose = OnClose;
+    onClose();
     if (!alive.expired()) Hide();
 }
 
@@ -223,14 +224,13 @@ gboolean TGtkWindow::OnConfigureEvent(GtkWidget*, GdkEventConfigure*, gpointer s
     const TSize size = window->Size();
     if (size != window->FReportedSize) {
         window->FReportedSize = size;
-        if (window->OnResized) CallGuarded("window resize", window->OnResized);
+        CallGuarded("window resize", window->OnResized);
     }
     return FALSE;
 }
 
 void TGtkWindow::OnShow(GtkWidget*, gpointer self) {
-    auto* window = static_cast<TGtkWindow*>(self);
-    if (window->OnShown) CallGuarded("window show", window->OnShown);
+    CallGuarded("window show", static_cast<TGtkWindow*>(self)->OnShown);
 }
 
 void TGtkWindow::OnRealize(GtkWidget*, gpointer self) { static_cast<TGtkWindow*>(self)->ApplyWindowManagerHints(); }

@@ -14,8 +14,7 @@ void RunItemClick(GtkMenuItem* item, gpointer action) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
         g_signal_handlers_unblock_by_func(item, reinterpret_cast<gpointer>(RunItemClick), action);
     }
-    const auto& onClick = *static_cast<TAction*>(action);
-    if (onClick) CallGuarded("menu click", onClick);
+    CallGuarded("menu click", *static_cast<TAction*>(action));
 }
 
 GtkWidget* NewMenuItem(const TMenuItem& item) {

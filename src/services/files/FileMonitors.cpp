@@ -79,7 +79,7 @@ void TFileMonitors::CheckChanges() {
         if (monitor.Path().empty()) continue;
         const json::TDateTime stamp = FileTimeStamp(monitor.Path());
         if (stamp == monitor.LastModified()) continue;
-        if (OnChange) OnChange(monitor.Original());
+        OnChange(monitor.Original());
         monitor.SetLastModified(stamp);
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/Event.h"
 #include "bridge/Connector.h"
 #include "json/DateTimeText.h"
 #include "platform/Application.h"
 #include "platform/FileWatcher.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +43,7 @@ private:
 class TFileMonitors : public bridge::TConnectorPart {
 public:
     static constexpr bridge::TConnectorPartSlot Slot = bridge::TConnectorPartSlot::FileMonitors;
-    using TFileMonitorChange = std::function<void(const std::string& original)>;
+    using TFileMonitorChange = base::TEvent<const std::string& /*original*/>;
 
     explicit TFileMonitors(bridge::TCorvaneConnector& connector);
     ~TFileMonitors() override;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,18 +33,29 @@ using TFunction = const char16_t* (*)();
 using TTextFunction = const char16_t* (*)(const char16_t* json);
 }
 
-// The connector whose page hears every library event: the last one that
-// loaded a library with "RegisterCallback". Main thread only.
-bridge::TCorvaneConnector* EventTarget = nullptr;
+// The connector whose page hears library events; its library table owns it.
+struct TEventTarget {
+    bridge::TCorvaneConnector& Connector;
+};
+
+// The library callback carries no context, so it finds its target here: a weak
+// handle to the target of the connector that loaded a library with
+// "RegisterCallback" last, which expires with that connector's library table.
+// Main thread only.
+std::weak_ptr<TEventTarget>& EventTarget() {
+    static std::weak_ptr<TEventTarget> target;
+    return target;
+}
 // Events raised on any other thread are posted to this one.
 std::atomic<std::thread::id> MainThread;
 
 void SendEvent(std::int32_t eventId, std::string data) {
-    if (!EventTarget) return;
+    const std::shared_ptr<TEventTarget> target = EventTarget().lock();
+    if (!target) return;
     json::Value event = json::Value::MakeObject();
     event.add("ID", json::Value::Number(eventId));
     event.add("Data", json::Value::String(std::move(data)));
-    EventTarget->SendWebMessage(bridge::NM_USER, std::move(event));
+    target->Connector.SendWebMessage(bridge::NM_USER, std::move(event));
 }
 
 // A NUL-terminated UTF-16 text from a library; null counts as empty text.
@@ -74,11 +86,8 @@ class TLibraryTable final : public bridge::TConnectorPart {
 public:
     static constexpr bridge::TConnectorPartSlot Slot = bridge::TConnectorPartSlot::Libraries;
 
-    explicit TLibraryTable(bridge::TCorvaneConnector& connector) : FConnector(connector) {}
-
-    ~TLibraryTable() override {
-        if (EventTarget == &FConnector) EventTarget = nullptr;
-    }
+    explicit TLibraryTable(bridge::TCorvaneConnector& connector)
+        : FEventTarget(std::make_shared<TEventTarget>(connector)) {}
 
     TLibraryTable(const TLibraryTable&) = delete;
     TLibraryTable& operator=(const TLibraryTable&) = delete;
@@ -96,7 +105,7 @@ public:
         }
         FHandles.emplace(name, handle);
         if (const auto registerCallback = reinterpret_cast<TRegisterCallback>(dlsym(handle, "RegisterCallback"))) {
-            EventTarget = &FConnector;
+            EventTarget() = FEventTarget;
             registerCallback(HostEventCallback);
         }
         return result;
@@ -116,7 +125,7 @@ public:
     }
 
 private:
-    bridge::TCorvaneConnector& FConnector;
+    std::shared_ptr<TEventTarget> FEventTarget;
     std::map<std::string, void*> FHandles;
 };
 

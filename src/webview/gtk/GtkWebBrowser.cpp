@@ -56,10 +56,8 @@ void EvaluationDone(GObject* view, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<TEvaluation> evaluation(static_cast<TEvaluation*>(data));
     g_autoptr(GError) error = nullptr;
     g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    CallGuarded("script completion", [&] {
-        if (evaluation->Complete) evaluation->Complete(value ? ResultText(value) : std::string());
-    });
-    if (evaluation->Notice) CallGuarded("script completion notice", evaluation->Notice);
+    CallGuarded("script completion", [&] { evaluation->Complete(value ? ResultText(value) : std::string()); });
+    CallGuarded("script completion notice", evaluation->Notice);
 }
 
 }  // namespace

@@ -16,13 +16,4 @@ std::shared_ptr<IZylWynCustomWebBrowser> TZylWynGtkWebBrowserService::DoCreateWe
     return std::make_shared<TZylWynGtkWebBrowser>(component);
 }
 
-void RegisterGtkWebBrowserService() {
-    TZylWynWebBrowserPlatformServices::Current().AddPlatformService(IZylWynWebBrowserService::Identity,
-                                                                    std::make_shared<TZylWynGtkWebBrowserService>());
-}
-
-void UnregisterGtkWebBrowserService() {
-    TZylWynWebBrowserPlatformServices::Current().RemovePlatformService(IZylWynWebBrowserService::Identity);
-}
-
 }  // namespace corvane::webview

@@ -14,9 +14,4 @@ protected:
     std::shared_ptr<IZylWynCustomWebBrowser> DoCreateWebBrowser(TZylWynCustomWebBrowser& component) override;
 };
 
-// Adds the service to, or removes it from, the process's platform services
-// under IZylWynWebBrowserService::Identity; at program start and end.
-void RegisterGtkWebBrowserService();
-void UnregisterGtkWebBrowserService();
-
 }  // namespace corvane::webview

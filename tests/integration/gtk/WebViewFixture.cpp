@@ -8,12 +8,9 @@
 
 namespace corvane::test {
 
-void WebViewFixture::SetUpTestSuite() { webview::RegisterGtkWebBrowserService(); }
-
-void WebViewFixture::TearDownTestSuite() { webview::UnregisterGtkWebBrowserService(); }
-
 void WebViewFixture::SetUp() {
-    if (!StartGtkApplication()) GTEST_SKIP() << "needs a display (DISPLAY is not set)";
+    if (!StartGtkApplication({.WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>()}))
+        GTEST_SKIP() << "needs a display (DISPLAY is not set)";
     FWindow = platform::Application().CreateWindow();
     FBrowser = std::make_unique<webview::TZylWynWebBrowser>();
     FBrowser->OnBeforeNavigate = [this](webview::TZylWynCustomWebBrowserBeforeNavigateParams& params) {

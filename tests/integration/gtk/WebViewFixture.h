@@ -15,8 +15,6 @@ namespace corvane::test {
 // WebKitGTK view. Navigations to URLs containing "blocked" are cancelled.
 class WebViewFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
 
     void LoadPage(const std::string& html);

@@ -1,6 +1,5 @@
 #include "support/gtk/GtkTestSupport.h"
 
-#include "platform/Application.h"
 #include "platform/gtk/GtkApplication.h"
 
 #include <glib.h>
@@ -61,13 +60,14 @@ gboolean CountKeyPress(GtkWidget*, GdkEvent* event, gpointer count) {
 }
 }  // namespace
 
-bool StartGtkApplication() {
+bool StartGtkApplication(platform::TPlatformServices services) {
     if (!std::getenv("DISPLAY")) return false;
     int argc = 0;
     char** argv = nullptr;
     auto application = platform::gtk::CreateGtkApplication(argc, argv);
     if (!application) return false;
-    platform::SetApplication(std::move(application));
+    services.Application = std::move(application);
+    platform::InstallPlatform(std::move(services));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -8,8 +10,9 @@
 
 namespace corvane::test {
 
-// Makes a fresh GTK application the process's platform; false without a display.
-bool StartGtkApplication();
+// Installs a fresh GTK application with `services` as the process's platform;
+// false without a display.
+bool StartGtkApplication(platform::TPlatformServices services = {});
 
 // Runs the main loop until `done` holds. The bound only keeps a broken build
 // from hanging the run; it measures nothing.

@@ -1,13 +1,16 @@
 #include "bridge/Connector.h"
+#include "bridge/Dispatch.h"
 #include "fakes/FakePlatform.h"
 #include "json/Base64.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
+#include "support/Environment.h"
 #include "webview/WebBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,40 @@ TEST_F(ConnectorTest, TerminateEndsTheApplicationWithoutAnswer) {
     EXPECT_TRUE(platform.App().Terminated());
     EXPECT_TRUE(received.empty());
     EXPECT_TRUE(Fake().Scripts.empty());
+}
+
+// Handlers are plain functions; these fail in the two ways a handler can.
+void FailsWithReason(bridge::TCorvaneConnector&, int, const json::Value&) { throw std::runtime_error("disk full"); }
+void FailsWithoutReason(bridge::TCorvaneConnector&, int, const json::Value&) { throw 42; }
+
+TEST_F(ConnectorTest, AFailingHandlerIsReportedAndTheNextMessageIsStillHandled) {
+    bridge::RegisterHandler(37, FailsWithReason);
+    bridge::RegisterHandler(38, FailsWithoutReason);
+    connector->OnMessage = [this](bridge::TCorvaneConnector&, int id, const json::Value& data) {
+        if (id == 17) throw std::logic_error("window gone");
+        received.push_back({id, json::WriteAscii(data)});
+    };
+    struct TCase {
+        int Id;
+        const char* Report;
+    };
+    const TCase cases[] = {
+        {37, "corvane: message 37 failed: disk full\n"},
+        {38, "corvane: message 38 failed\n"},
+        {17, "corvane: message 17 failed: window gone\n"},  // a window message
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Id);
+        received.clear();
+        EXPECT_EQ(test::CapturedStderr([&] {
+                      PostJson(R"({"MessageID":)" + std::to_string(c.Id) + R"(,"MessageData":{}})");
+                      PostJson(R"({"MessageID":16,"MessageData":{"next":1}})");
+                  }),
+                  c.Report);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].Id, 16);
+        EXPECT_EQ(received[0].Data, R"({"next":1})");
+    }
 }
 
 TEST_F(ConnectorTest, SendsPureAsciiJsonThatCarriesEveryCharacter) {

@@ -28,10 +28,9 @@ public:
 class DialogFixture : public PageFixture {
 protected:
     DialogFixture() {
-        // Replaces the fake platform's dialogs; reach them through `dialogs` only.
         auto recording = std::make_unique<ParentRecordingDialogs>();
         dialogs = recording.get();
-        platform::SetDialogs(std::move(recording));
+        platform.SetDialogs(std::move(recording));
     }
 
     ParentRecordingDialogs* dialogs = nullptr;

@@ -57,7 +57,9 @@ TEST_F(DirectoryListingTest, EmptyFolderAnswersAnEmptyList) {
 }
 
 TEST_F(DirectoryListingTest, MissingFolderIsAnErrorAndMissingKeyIsIgnored) {
-    EXPECT_ANY_THROW(Post(bridge::NM_GETFILES, R"({"Directory":")" + PathOf("none") + R"("})"));
+    const std::string missing = R"({"Directory":")" + PathOf("none") + R"("})";
+    EXPECT_THAT(test::CapturedStderr([&] { Post(bridge::NM_GETFILES, missing); }),
+                test::FailureReport(bridge::NM_GETFILES, PathOf("none")));
     Post(bridge::NM_GETFILES, R"({"Folder":")" + dir.string() + R"("})");
     EXPECT_TRUE(Sent().empty());
 }

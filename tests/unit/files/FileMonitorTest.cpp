@@ -35,14 +35,10 @@ class FileMonitorTest : public test::FilesFixture {
 protected:
     void SetUp() override {
         FilesFixture::SetUp();
-        platform::SetFileWatcherFactory([this](const std::string& path, std::function<void()> notify) {
+        platform.SetFileWatchers([this](const std::string& path, std::function<void()> notify) {
             watches.push_back(std::make_shared<TFakeWatch>(TFakeWatch{path, std::move(notify)}));
             return std::make_unique<TFakeWatcher>(watches.back());
         });
-    }
-    void TearDown() override {
-        platform::SetFileWatcherFactory(nullptr);
-        FilesFixture::TearDown();
     }
 
     void Add(const std::string& pathText) { Post(bridge::NM_FILEWATCH_ADD, R"({"Path":")" + pathText + R"("})"); }

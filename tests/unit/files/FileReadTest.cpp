@@ -106,8 +106,11 @@ TEST_F(FileReadRequestTest, ByteReadThatFailsAnswersEmptyBytes) {
 }
 
 TEST_F(FileReadRequestTest, TextReadThatFailsEndsWithoutAnswer) {
-    EXPECT_ANY_THROW(Post(bridge::NM_STRINGLIST_LOAD,
-                          R"({"GUID":"g1","FileName":")"s + kUnreadable + R"(","IsString":true,"IsAsync":true})"));
+    EXPECT_THAT(test::CapturedStderr([&] {
+                    Post(bridge::NM_STRINGLIST_LOAD,
+                         R"({"GUID":"g1","FileName":")"s + kUnreadable + R"(","IsString":true,"IsAsync":true})");
+                }),
+                test::FailureReport(bridge::NM_STRINGLIST_LOAD, R"(Cannot read the file "/proc/self/mem")"));
     EXPECT_TRUE(Sent().empty());
 }
 

@@ -112,13 +112,15 @@ TEST_F(FileReplaceTest, BackslashesInTheNameWriteWithSlashes) {
 }
 
 TEST_F(FileReplaceTest, MissingFolderIsAnError) {
-    EXPECT_ANY_THROW(Save(PathOf("no-such-folder/f"), "new"));
+    EXPECT_THAT(test::CapturedStderr([&] { Save(PathOf("no-such-folder/f"), "new"); }),
+                test::FailureReport(bridge::NM_STRINGLIST_SAVE, "Cannot write the file"));
     EXPECT_FALSE(std::filesystem::exists(PathOf("no-such-folder")));
 }
 
 TEST_F(FileReplaceTest, FolderInTheWayIsAnErrorAndStays) {
     std::filesystem::create_directory(PathOf("f"));
-    EXPECT_ANY_THROW(Save(PathOf("f"), "new"));
+    EXPECT_THAT(test::CapturedStderr([&] { Save(PathOf("f"), "new"); }),
+                test::FailureReport(bridge::NM_STRINGLIST_SAVE, "Cannot write the file"));
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("f")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";
 }

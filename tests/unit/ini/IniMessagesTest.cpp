@@ -1,7 +1,6 @@
 #include "IniFixture.h"
 
 #include "bridge/Protocol.h"
-#include "json/DateTimeText.h"
 
 #include <optional>
 
@@ -374,25 +373,31 @@ class IniMessagesTest : public IniMessagesFixture {};
 TEST_F(IniMessagesTest, DateDefaultMustBeAnIsoText) {
     test::WriteBytes(File(), kSettings);
     for (const char* defaultKey : {"", R"(,"Default":"yesterday")"}) {
-        EXPECT_THROW(
-            PostFor(bridge::NM_INI_READ, R"("Section":"Main","NameOrIdent":"When","Type":2)" + std::string(defaultKey)),
-            json::DateTimeError);
+        EXPECT_THAT(test::CapturedStderr([&] {
+                        PostFor(bridge::NM_INI_READ,
+                                R"("Section":"Main","NameOrIdent":"When","Type":2)" + std::string(defaultKey));
+                    }),
+                    test::FailureReport(bridge::NM_INI_READ, "is not a date-time")) << defaultKey;
     }
     EXPECT_TRUE(TakeSent().empty());
 }
 
 TEST_F(IniMessagesTest, DateValueMustBeAnIsoText) {
     test::WriteBytes(File(), kSettings);
-    EXPECT_THROW(PostFor(bridge::NM_INI_WRITE, R"("Section":"Main","NameOrIdent":"When","Type":3,"Value":"now")"),
-                 json::DateTimeError);
+    EXPECT_THAT(test::CapturedStderr([&] {
+                    PostFor(bridge::NM_INI_WRITE, R"("Section":"Main","NameOrIdent":"When","Type":3,"Value":"now")");
+                }),
+                test::FailureReport(bridge::NM_INI_WRITE, R"("now" is not a date-time)"));
     EXPECT_EQ(FileContent(), kSettings);
 }
 
 TEST_F(IniMessagesTest, FailedWriteBackReachesTheDispatcher) {
     const std::string missing = (dir / "missing" / "a.ini").string();
-    EXPECT_THROW(Post(bridge::NM_INI_WRITE,
-                      R"({"FileName":")" + missing + R"(","Section":"S","NameOrIdent":"k","Type":7,"Value":"v"})"),
-                 std::runtime_error);
+    EXPECT_THAT(test::CapturedStderr([&] {
+                    Post(bridge::NM_INI_WRITE,
+                         R"({"FileName":")" + missing + R"(","Section":"S","NameOrIdent":"k","Type":7,"Value":"v"})");
+                }),
+                test::FailureReport(bridge::NM_INI_WRITE, "Cannot write the file \"" + missing));
     // Reads and questions write nothing back, so they still answer.
     Post(bridge::NM_INI_SECTION_EXISTS, R"({"FileName":")" + missing + R"(","Section":"S"})");
     EXPECT_EQ(TakeSent(), std::vector<std::string>{R"({"MessageID":68,"MessageData":{"Result":false}})"});
@@ -402,8 +407,10 @@ TEST_F(IniMessagesTest, FullDiskKeepsTheOldFile) {
     test::WriteBytes(File(), kSettings);
     {
         const test::TFileSizeLimit full(64);
-        EXPECT_THROW(PostFor(bridge::NM_INI_WRITE, R"("Section":"Main","NameOrIdent":"k","Type":7,"Value":"v")"),
-                     std::runtime_error);
+        EXPECT_THAT(test::CapturedStderr([&] {
+                        PostFor(bridge::NM_INI_WRITE, R"("Section":"Main","NameOrIdent":"k","Type":7,"Value":"v")");
+                    }),
+                    test::FailureReport(bridge::NM_INI_WRITE, "Cannot write the file"));
     }
     EXPECT_EQ(FileContent(), kSettings);
     EXPECT_EQ(EntriesInDir(), 1u);

@@ -253,7 +253,8 @@ TEST_F(RegistryTest, ReadWithoutTypeAnswersGuidOnly) {
 
 TEST_F(RegistryTest, DateValueMustBeAnIsoText) {
     Open("h", "K");
-    EXPECT_THROW(Post(71, R"({"GUID":"h","NameOrIdent":"v","Type":3,"Value":"soon"})"), json::DateTimeError);
+    EXPECT_THAT(test::CapturedStderr([&] { Post(71, R"({"GUID":"h","NameOrIdent":"v","Type":3,"Value":"soon"})"); }),
+                test::FailureReport(71, R"("soon" is not a date-time)"));
     EXPECT_TRUE(TakeSent().empty());
     Expect(79, R"({"GUID":"h","NameOrIdent":"v"})", {Answer(79, "h", false)});
 }
@@ -372,8 +373,10 @@ TEST_F(RegistryTest, FailedWriteBackKeepsFileAndChanges) {
     Expect(71, R"({"GUID":"h","NameOrIdent":"v","Type":7,"Value":")" + big + R"("})", {});
     {
         const test::TFileSizeLimit full(1024);
-        EXPECT_THROW(Post(76, R"({"GUID":"h"})"), std::runtime_error);
-        EXPECT_THROW(Post(77, R"({"GUID":"h"})"), std::runtime_error);
+        for (const int id : {76, 77}) {
+            EXPECT_THAT(test::CapturedStderr([&] { Post(id, R"({"GUID":"h"})"); }),
+                        test::FailureReport(id, "Cannot write the file"));
+        }
     }
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_EQ(KeyFile("K.ini"), stored);

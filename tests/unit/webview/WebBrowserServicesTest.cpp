@@ -2,37 +2,8 @@
 
 #include "webview/WebBrowserServices.h"
 
-#include <memory>
-
 namespace corvane::webview::test {
 namespace {
-
-class OtherService : public IZylWynPlatformService {};
-
-TEST(PlatformServicesTest, KeepsOneServicePerIdentity) {
-    auto& services = TZylWynWebBrowserPlatformServices::Current();
-    const std::size_t before = services.Count();
-    auto first = std::make_shared<OtherService>();
-    auto second = std::make_shared<OtherService>();
-
-    services.AddPlatformService("test.Other", first);
-    EXPECT_TRUE(services.SupportsPlatformService("test.Other"));
-    EXPECT_EQ(services.GetPlatformService("test.Other"), first);
-    EXPECT_EQ(services.Count(), before + 1);
-
-    services.AddPlatformService("test.Other", second);
-    EXPECT_EQ(services.GetPlatformService("test.Other"), second);
-    EXPECT_EQ(services.Count(), before + 1);
-
-    services.RemovePlatformService("test.Other");
-    EXPECT_FALSE(services.SupportsPlatformService("test.Other"));
-    EXPECT_EQ(services.GetPlatformService("test.Other"), nullptr);
-    EXPECT_EQ(services.Count(), before);
-}
-
-TEST(PlatformServicesTest, AnUnknownIdentityHasNoService) {
-    EXPECT_EQ(TZylWynWebBrowserPlatformServices::Current().GetPlatformService("test.Unknown"), nullptr);
-}
 
 using FactoryServiceTest = WebBrowserFixture;
 

@@ -104,7 +104,7 @@ TEST_F(WebBrowserTest, EnableFlagsAreReadFromThePlatform) {
 }
 
 TEST_F(WebBrowserTest, WithoutAPlatformViewOperationsDoNothing) {
-    TZylWynWebBrowserPlatformServices::Current().RemovePlatformService(IZylWynWebBrowserService::Identity);
+    Platform.WebBrowserService().MakesViews = false;
     TZylWynWebBrowser browser;
     ASSERT_EQ(browser.Platform(), nullptr);
 
