@@ -31,12 +31,12 @@ void FakeMenuOf<Interface>::SetChecked(platform::TMenuPath path, bool checked) {
 }
 
 template <typename Interface>
-const platform::TMenuItem& FakeMenuOf<Interface>::At(std::initializer_list<std::size_t> path) const {
+const platform::TMenuItem& FakeMenuOf<Interface>::At(const std::vector<std::size_t>& path) const {
     return Find(Items, path);
 }
 
 template <typename Interface>
-bool FakeMenuOf<Interface>::Choose(std::initializer_list<std::size_t> path) {
+bool FakeMenuOf<Interface>::Choose(const std::vector<std::size_t>& path) {
     const platform::TMenuItem& entry = Find(Items, path);
     if (!entry.Visible || !entry.Enabled || entry.Caption == "-" || !entry.Items.empty()) return false;
     // A copy: the click may replace the menu's entries.

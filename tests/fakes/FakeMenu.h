@@ -3,7 +3,6 @@
 #include "platform/Menu.h"
 
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 namespace corvane::fakes {
@@ -16,11 +15,11 @@ public:
     void SetChecked(platform::TMenuPath path, bool checked) override;
 
     // The entry at `path` (positions in Items), as a user sees it now.
-    const platform::TMenuItem& At(std::initializer_list<std::size_t> path) const;
+    const platform::TMenuItem& At(const std::vector<std::size_t>& path) const;
     // Plays the user choosing the entry at `path`, as the native menu lets
     // them: hidden, disabled and separator entries and those that open a
     // submenu cannot be chosen. False when the entry could not be chosen.
-    bool Choose(std::initializer_list<std::size_t> path);
+    bool Choose(const std::vector<std::size_t>& path);
 
     std::vector<platform::TMenuItem> Items;
     int ItemsSet = 0;  // how often SetItems ran

@@ -112,6 +112,8 @@ public:
 
 private:
     struct TMenu {
+        explicit TMenu(int clickMessage) : ClickMessage(clickMessage) {}
+
         int ClickMessage;
         platform::IMenu* Native = nullptr;
         std::vector<TPageMenuItem> Items;

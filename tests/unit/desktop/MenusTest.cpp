@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,7 @@ protected:
     fakes::FakePopupMenu& Popup() { return *Window().PopupMenus.at(0); }
 
     // Chooses the entry at `path` of the menu bar and returns what the page was sent.
-    std::vector<std::string> ChooseInBar(std::initializer_list<std::size_t> path) {
+    std::vector<std::string> ChooseInBar(const std::vector<std::size_t>& path) {
         TakeSent();
         EXPECT_TRUE(Bar().Choose(path));
         return TakeSent();
@@ -81,7 +80,7 @@ TEST_F(MenusTest, EntriesShowTheDefinition) {
 TEST_F(MenusTest, AChoiceReportsTheIndexPathOutermostFirst) {
     Post(38, Definition("bar", SampleItems));
     struct TCase {
-        std::initializer_list<std::size_t> Path;
+        std::vector<std::size_t> Path;
         const char* Reported;
     };
     for (const TCase& c : std::vector<TCase>{{{0, 1}, "0-1"}, {{2}, "2"}, {{1, 0}, "1-0"}, {{1, 5, 0, 0}, "1-5-0-0"}}) {
@@ -93,7 +92,7 @@ TEST_F(MenusTest, AChoiceReportsTheIndexPathOutermostFirst) {
 TEST_F(MenusTest, SeparatorsHiddenDisabledAndSubmenuEntriesCannotBeChosen) {
     Post(38, Definition("bar", SampleItems));
     TakeSent();
-    for (auto path : {std::initializer_list<std::size_t>{1, 1}, {1, 2}, {1, 3}, {1, 4}}) EXPECT_FALSE(Bar().Choose(path));
+    for (const std::vector<std::size_t>& path : {std::vector<std::size_t>{1, 1}, {1, 2}, {1, 3}, {1, 4}}) EXPECT_FALSE(Bar().Choose(path));
     EXPECT_TRUE(Sent().empty());
 }
 
