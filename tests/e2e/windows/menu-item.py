@@ -8,6 +8,7 @@ tree prints, on one line of ASCII, the menu bar as a JSON array of
 {"name", "role", "checked", "enabled", "items"}, where role is the
 accessible role's name ("menu item", "check menu item", "radio menu item",
 "separator", "menu") and items is present only for an entry with a submenu.
+Hidden entries are left out.
 choose runs the accessible action of the entry at the path of captions,
 from the top-level entry of the menu bar down, as assistive tools do, and
 prints nothing. Exits with 1 when no menu bar (or no such entry) appears
@@ -53,8 +54,13 @@ def describe(entry):
         "enabled": states.contains(pyatspi.STATE_SENSITIVE),
     }
     if entry.getRole() == pyatspi.ROLE_MENU:
-        described["items"] = [describe(child) for child in entry]
+        described["items"] = visible_entries(entry)
     return described
+
+
+def visible_entries(menu):
+    # GTK keeps hidden entries in the tree; a user sees no trace of them.
+    return [describe(child) for child in menu if child.getState().contains(pyatspi.STATE_VISIBLE)]
 
 
 def find_entry(menu_bar, captions):
@@ -77,7 +83,7 @@ def main():
         menu_bar = find_menu_bar(application) if application is not None else None
         if menu_bar is not None and menu_bar.childCount > 0:
             if command == "tree":
-                print(json.dumps([describe(entry) for entry in menu_bar]))
+                print(json.dumps(visible_entries(menu_bar)))
                 return 0
             entry = find_entry(menu_bar, captions)
             if entry is not None:
