@@ -454,6 +454,12 @@ declare namespace Corvane {
 
     /** Calls handler whenever a watched path changes (NM_FILEWATCH_CHANGE). */
     function onChange(handler: (event: FileChangeEvent) => void): Unsubscribe;
+
+    /**
+     * Drags the file or folder at path out of the window (NM_STARTDRAG); call it from a
+     * "mousedown" handler of the first button, with event.preventDefault(). Nothing reports the drop.
+     */
+    function startDrag(path: string): void;
   }
 
   /**
@@ -824,6 +830,63 @@ declare namespace Corvane {
 
     /** Whether the clipboard holds format, a Corvane.ClipboardFormat (NM_CLIPBOARD_FORMAT). */
     function hasFormat(format: number, options?: RequestOptions): Promise<ClipboardFormatAnswer>;
+  }
+
+  /** One item of a menu definition, under the host's keys. */
+  interface MenuItem {
+    /** The shown text; "-" draws a separator. */
+    Caption?: string;
+    /** Help text, shown as a tooltip. */
+    Hint?: string;
+    /** Default true; a disabled item cannot be chosen. */
+    Enabled?: boolean;
+    /** Default true; hidden items take no room. */
+    Visible?: boolean;
+    Checked?: boolean;
+    /** Choosing the item flips its mark (a radio item becomes checked) before the click is reported. */
+    AutoCheck?: boolean;
+    /** The mark is drawn as a radio mark; checking it clears its siblings of the same GroupIndex. */
+    RadioItem?: boolean;
+    /** Radio group among its siblings, 0 to 255; default 0. */
+    GroupIndex?: number;
+    /** The submenu. */
+    Items?: MenuItem[];
+    /** Runs in the page when the item is chosen; not sent to the host. */
+    onClick?: (click: MenuClick) => void;
+  }
+
+  /** A choice in the menu bar or the context menu (NM_MAINMENU_ITEMCLICK, NM_POPUPMENU_ITEMCLICK). */
+  interface MenuClick {
+    menu: "menuBar" | "popup";
+    /** Positions of the item and its ancestors, outermost first. */
+    path: number[];
+    /** path joined by "-", as the host sends it. */
+    index: string;
+    /** The item's mark after the choice. */
+    checked: boolean;
+    /** The object that defined the item; undefined when the page no longer holds it. */
+    item: MenuItem | undefined;
+  }
+
+  /** Where a context menu opens, in screen coordinates. */
+  interface ScreenPoint {
+    x: number;
+    y: number;
+  }
+
+  /** The window's menu bar and context menu; each definition replaces the whole menu. */
+  namespace menu {
+    /** Replaces the window's menu bar by items (NM_MAINMENU_UPDATE). */
+    function setMenuBar(items: MenuItem[]): void;
+
+    /**
+     * Defines the context menu and opens it at position (NM_POPUPMENU_OPEN); items null
+     * opens the previous one as it was, no position only defines it.
+     */
+    function popup(items: MenuItem[] | null, position?: ScreenPoint): void;
+
+    /** Calls handler for every item chosen in either menu, after the item's own onClick. */
+    function onClick(handler: (click: MenuClick) => void): Unsubscribe;
   }
 
   interface PluginLoadAnswer {

@@ -28,7 +28,7 @@
  *   message of that number; Corvane.onAny(handler) calls handler(message) for
  *   every message. Both return a function that removes the handler.
  * - The families (Corvane.windows, files, ini, registry, dialogs, shell,
- *   clipboard, plugins, about) give one function per message. A function whose
+ *   clipboard, menu, plugins, about) give one function per message. A function whose
  *   message is answered returns a promise of the answer's MessageData (unless
  *   its comment says otherwise) and takes {timeoutMs} last; the others return
  *   nothing and throw as send does. Their on... functions work as on().
@@ -617,6 +617,17 @@
     onChange(handler) {
       return on(MessageID.NM_FILEWATCH_CHANGE, handler);
     },
+
+    /**
+     * Lets the user drag the file or folder at path out of the window into
+     * another application. Call it from a "mousedown" handler of the first
+     * button and call event.preventDefault() there, so that the page starts no
+     * drag of its own; at any other time nothing happens. The page hears
+     * nothing of the drop.
+     */
+    startDrag(path) {
+      send(MessageID.NM_STARTDRAG, { Path: path });
+    },
   };
 
   // INI files, named in every call; each call opens the file, does one thing
@@ -913,6 +924,88 @@
     },
   };
 
+  // The window's menu bar and context menu, defined by the page. An item is an
+  // object with the host's keys: "Caption" ("-" draws a separator), "Hint",
+  // "Enabled", "Visible", "Checked", "AutoCheck", "RadioItem", "GroupIndex"
+  // (radio group among siblings, 0 to 255) and "Items" (its submenu). An item
+  // may also have onClick(click), which stays in the page. Each definition
+  // replaces the whole menu; clicks name their item by its position.
+  const menuGuids = {};
+  const menuItems = {};
+
+  function menuGuid(kind) {
+    if (menuGuids[kind] === undefined) menuGuids[kind] = newGuid();
+    return menuGuids[kind];
+  }
+
+  function defineMenu(kind, items) {
+    const list = Array.from(items ?? []);
+    menuItems[kind] = list;
+    return { GUID: menuGuid(kind), Items: list };
+  }
+
+  const menuClickHandlers = new Set();
+
+  function menuClicked(kind, data) {
+    // Clicks of menus another copy of this library defined are not ours.
+    if (data.GUID !== menuGuids[kind]) return;
+    const path = String(data.MenuItemIndex).split("-").map(Number);
+    let item;
+    let level = menuItems[kind];
+    for (const position of path) {
+      item = level?.[position];
+      level = item?.Items;
+    }
+    const click = { menu: kind, path, index: data.MenuItemIndex, checked: data.Checked === true, item };
+    for (const handler of [item?.onClick, ...menuClickHandlers]) {
+      if (typeof handler !== "function") continue;
+      try {
+        handler(click);
+      } catch (error) {
+        console.error("Corvane: a menu click handler failed:", error);
+      }
+    }
+  }
+
+  on(MessageID.NM_MAINMENU_ITEMCLICK, (data) => menuClicked("menuBar", data));
+  on(MessageID.NM_POPUPMENU_ITEMCLICK, (data) => menuClicked("popup", data));
+
+  const menu = {
+    /** Replaces the window's menu bar by items; an empty list leaves it empty. */
+    setMenuBar(items) {
+      send(MessageID.NM_MAINMENU_UPDATE, defineMenu("menuBar", items));
+    },
+
+    /**
+     * Opens a context menu of items with its top-left corner at position {x, y}
+     * in screen coordinates (event.screenX and screenY of a mouse event). With
+     * items null the previous context menu opens as it was; without a position
+     * the menu is only defined.
+     */
+    popup(items, position) {
+      const data = items == null ? {} : defineMenu("popup", items);
+      if (position?.x != null && position?.y != null) {
+        data.X = Math.round(position.x);
+        data.Y = Math.round(position.y);
+      }
+      send(MessageID.NM_POPUPMENU_OPEN, data);
+    },
+
+    /**
+     * Calls handler({menu, path, index, checked, item}) for every item chosen in
+     * the menu bar ("menuBar") or the context menu ("popup"): path holds the
+     * positions of the item and its ancestors, outermost first, index is the
+     * same joined by "-", checked is the item's mark after the choice and item
+     * the object that defined it. An item's own onClick runs first.
+     */
+    onClick(handler) {
+      menuClickHandlers.add(handler);
+      return () => {
+        menuClickHandlers.delete(handler);
+      };
+    },
+  };
+
   // Native plug-in libraries. Texts go in and out as they are, by convention JSON.
   const plugins = {
     /** Loads the library name (a file name or path); resolves with {Result}: 0 when it failed or is loaded already. */
@@ -968,6 +1061,7 @@
     dialogs,
     shell,
     clipboard,
+    menu,
     plugins,
   };
 

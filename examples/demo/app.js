@@ -181,6 +181,7 @@ function startMainWindow() {
   task("trip-state", () => runRoundTrips(tripCount()));
   task("text-state", () => echoTexts(SAMPLE_TEXTS));
   startSecondWindowCard();
+  startMenusCard();
   task("desk-state", startDesktopServicesCard);
   // "--open-second-window" on the command line (NM_APP_PARAMS) opens it at start.
   Corvane.shell.params({ timeoutMs: ANSWER_TIMEOUT_MS }).then((params) => {
@@ -195,6 +196,7 @@ async function startDesktopServicesCard() {
   const dataFolder = (await Corvane.shell.path(PathType.NP_APPDATA, { timeoutMs: ANSWER_TIMEOUT_MS })).Path;
   const iniFile = `${dataFolder}/corvane-demo.ini`;
   $("ini-path").textContent = iniFile;
+  $("drag-path").textContent = iniFile;
 
   const visits = await Corvane.ini.read(iniFile, INI_SECTION, "Starts", ValueType.IR_INTEGER, { default: 0, timeoutMs: ANSWER_TIMEOUT_MS });
   const starts = visits.Value + 1;
@@ -228,6 +230,54 @@ async function startDesktopServicesCard() {
       $("command-output").textContent = answer.Result || "(no output)";
       setBadge("desk-state", "command done", "ok");
     });
+  });
+}
+
+// The page's own menu bar (with a check item and a radio group), a context
+// menu, and the settings file as something to drag out of the window.
+function startMenusCard() {
+  const choose = (text) => ($("menu-choice").textContent = text);
+  const theme = (name) => ({
+    Caption: name,
+    RadioItem: true,
+    AutoCheck: true,
+    GroupIndex: 1,
+    Checked: name === "Light",
+    onClick: () => ($("menu-theme").textContent = name),
+  });
+  Corvane.menu.setMenuBar([
+    { Caption: "File", Items: [
+      { Caption: "Open second window", onClick: () => $("second-open").click() },
+      { Caption: "-" },
+      { Caption: "Quit", onClick: () => Corvane.send(MessageID.NM_APP_TERMINATE, {}) },
+    ] },
+    { Caption: "View", Items: [
+      { Caption: "Compact cards", AutoCheck: true, onClick: (click) => document.body.classList.toggle("compact", click.checked) },
+      { Caption: "-" },
+      { Caption: "Theme", Items: [theme("Light"), theme("Dark"), theme("High contrast")] },
+    ] },
+    { Caption: "Help", Items: [
+      { Caption: "About Corvane Demo", onClick: () => Corvane.dialogs.messageBox({ Title: "Corvane Demo", Text: "Menus from the page, drawn by GTK.", Buttons: ["OK"] }) },
+    ] },
+  ]);
+  Corvane.menu.onClick((click) => choose(`${click.item?.Caption ?? "?"} (${click.menu} ${click.index}${click.checked ? ", checked" : ""})`));
+
+  $("menu-area").addEventListener("contextmenu", (event) => {
+    event.preventDefault();
+    Corvane.menu.popup([
+      { Caption: "Say hello", onClick: () => setBadge("menu-state", "hello", "ok") },
+      { Caption: "Disabled entry", Enabled: false },
+      { Caption: "-" },
+      { Caption: "More", Items: [{ Caption: "Nested choice" }] },
+    ], { x: event.screenX, y: event.screenY });
+  });
+
+  // The host drags while the button is held; the page must not start a drag of its own.
+  $("drag-file").addEventListener("mousedown", (event) => {
+    const path = $("drag-path").textContent;
+    if (event.button !== 0 || !path.startsWith("/")) return;
+    event.preventDefault();
+    Corvane.files.startDrag(path);
   });
 }
 

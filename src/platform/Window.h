@@ -4,6 +4,7 @@
 #include "platform/Menu.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,16 @@ public:
 
     // Replaces the menu bar above the client area; an empty list removes it.
     virtual void SetMenuBar(const std::vector<TMenuItem>& items) = 0;
+    // The menu bar above the client area: the one SetMenuBar built, or else a
+    // new empty one. It lives as long as the window (or a later SetMenuBar({})).
+    virtual IMenu& MenuBar() = 0;
+    // A context menu attached to this window; it must not outlive the window.
+    virtual std::unique_ptr<IPopupMenu> CreatePopupMenu() = 0;
+
+    // Drags the file or folder at `path` out of the window, to whatever
+    // accepts it, from where the pointer is. Only while the first mouse
+    // button is held; otherwise nothing happens. Returns at once.
+    virtual void StartFileDrag(const std::string& path) = 0;
 
     // A button across the top of the client area (popup windows' close button).
     virtual void AddTopButton(const std::string& text, std::function<void()> onClick) = 0;

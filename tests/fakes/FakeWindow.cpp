@@ -39,6 +39,35 @@ void FakeWindow::Close() {
     OnClose();
 }
 
+void FakeWindow::SetMenuBar(const std::vector<platform::TMenuItem>& items) {
+    if (items.empty()) {
+        FMenuBar.reset();
+        return;
+    }
+    MenuBar().SetItems(items);
+}
+
+FakeMenu& FakeWindow::MenuBar() {
+    if (!FMenuBar) FMenuBar = std::make_unique<FakeMenu>();
+    return *FMenuBar;
+}
+
+namespace {
+// Leaves the window's list when the owner releases it.
+class ListedPopupMenu final : public FakePopupMenu {
+public:
+    explicit ListedPopupMenu(std::vector<FakePopupMenu*>& list) : FList(list) { FList.push_back(this); }
+    ~ListedPopupMenu() override { std::erase(FList, this); }
+
+private:
+    std::vector<FakePopupMenu*>& FList;
+};
+}  // namespace
+
+std::unique_ptr<platform::IPopupMenu> FakeWindow::CreatePopupMenu() {
+    return std::make_unique<ListedPopupMenu>(PopupMenus);
+}
+
 void FakeWindow::AddTopButton(const std::string& text, std::function<void()> onClick) {
     TopButtons.emplace_back(text, std::move(onClick));
 }

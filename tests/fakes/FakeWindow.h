@@ -1,8 +1,10 @@
 #pragma once
 
+#include "fakes/FakeMenu.h"
 #include "platform/Window.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +43,13 @@ public:
     void RemoveLoadingCover() override { FLoadingCover = false; }
     bool LoadingCoverShown() const override { return FLoadingCover; }
     void AddTopButton(const std::string& text, std::function<void()> onClick) override;
-    void SetMenuBar(const std::vector<platform::TMenuItem>& items) override { MenuBar = items; }
+    void SetMenuBar(const std::vector<platform::TMenuItem>& items) override;
+    FakeMenu& MenuBar() override;
+    std::unique_ptr<platform::IPopupMenu> CreatePopupMenu() override;
+    void StartFileDrag(const std::string& path) override { FileDrags.push_back(path); }
+
+    // The menu bar, or null while there is none.
+    FakeMenu* FindMenuBar() const { return FMenuBar.get(); }
 
     // What was set, for the test to read.
     platform::TSize ClientSize;
@@ -53,7 +61,8 @@ public:
     bool ModalShown = false;
     bool Closed = false;
     std::vector<std::pair<std::string, std::function<void()>>> TopButtons;  // (text, click)
-    std::vector<platform::TMenuItem> MenuBar;
+    std::vector<FakePopupMenu*> PopupMenus;  // every context menu created, while it exists
+    std::vector<std::string> FileDrags;     // the path of every drag started
 
 private:
     friend class FakeApplication;
@@ -64,6 +73,7 @@ private:
     unsigned FBorderIcons = platform::biSystemMenu | platform::biMinimize | platform::biMaximize;
     bool FVisible = false;
     bool FLoadingCover = false;
+    std::unique_ptr<FakeMenu> FMenuBar;
 };
 
 }  // namespace corvane::fakes

@@ -1,8 +1,8 @@
 #include "platform/gtk/GtkWindow.h"
 
 #include "platform/gtk/Callbacks.h"
+#include "platform/gtk/FileDrag.h"
 #include "platform/gtk/MainLoop.h"
-#include "platform/gtk/Menus.h"
 
 #include <algorithm>
 #include <utility>
@@ -173,20 +173,30 @@ void TGtkWindow::RemoveLoadingCover() {
 }
 
 void TGtkWindow::SetMenuBar(const std::vector<TMenuItem>& items) {
-    if (FMenuBar) gtk_widget_destroy(std::exchange(FMenuBar, nullptr));
+    if (!items.empty()) {
+        MenuBar().SetItems(items);
+        return;
+    }
+    FMenuBar.reset();
     if (FMenuShortCuts) gtk_window_remove_accel_group(NativeWindow(), FMenuShortCuts.get());
     FMenuShortCuts.reset();
-    if (items.empty()) return;
+}
 
+TGtkMenuBar& TGtkWindow::MenuBar() {
+    if (FMenuBar) return *FMenuBar;
     // F10 would open the menu bar instead of reaching the page.
     g_object_set(gtk_widget_get_settings(FWindow.get()), "gtk-menu-bar-accel", "", nullptr);
     FMenuShortCuts.reset(gtk_accel_group_new());
     gtk_window_add_accel_group(NativeWindow(), FMenuShortCuts.get());
-    FMenuBar = gtk_menu_bar_new();
-    AppendMenuItems(GTK_MENU_SHELL(FMenuBar), items, FMenuShortCuts.get());
-    gtk_box_pack_start(FTopArea, FMenuBar, FALSE, FALSE, 0);
-    gtk_widget_show(FMenuBar);
+    FMenuBar = std::make_unique<TGtkMenuBar>(FMenuShortCuts.get());
+    gtk_box_pack_start(FTopArea, FMenuBar->Widget(), FALSE, FALSE, 0);
+    gtk_widget_show(FMenuBar->Widget());
+    return *FMenuBar;
 }
+
+std::unique_ptr<IPopupMenu> TGtkWindow::CreatePopupMenu() { return std::make_unique<TGtkPopupMenu>(NativeWindow()); }
+
+void TGtkWindow::StartFileDrag(const std::string& path) { gtk::StartFileDrag(path); }
 
 void TGtkWindow::AddTopButton(const std::string& text, std::function<void()> onClick) {
     GtkWidget* button = gtk_button_new_with_label(text.c_str());

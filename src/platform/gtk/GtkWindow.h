@@ -3,9 +3,11 @@
 #include "platform/Lifetime.h"
 #include "platform/Window.h"
 #include "platform/gtk/Handles.h"
+#include "platform/gtk/Menus.h"
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 
 namespace corvane::platform::gtk {
@@ -50,6 +52,9 @@ public:
     bool LoadingCoverShown() const override { return FLoadingCover != nullptr; }
 
     void SetMenuBar(const std::vector<TMenuItem>& items) override;
+    TGtkMenuBar& MenuBar() override;
+    std::unique_ptr<IPopupMenu> CreatePopupMenu() override;
+    void StartFileDrag(const std::string& path) override;
     void AddTopButton(const std::string& text, std::function<void()> onClick) override;
 
     GtkWindow* NativeWindow() const { return GTK_WINDOW(FWindow.get()); }
@@ -79,8 +84,8 @@ private:
     GtkBox* FTopButtons;
     GtkOverlay* FOverlay;
     GtkWidget* FLoadingCover = nullptr;    // owned by FOverlay while shown
-    GtkWidget* FMenuBar = nullptr;         // owned by FTopArea while there
     TGObjectPtr<GtkAccelGroup> FMenuShortCuts;  // the menu bar's, added to FWindow
+    std::unique_ptr<TGtkMenuBar> FMenuBar;  // in FTopArea while there
     std::optional<TSize> FRequestedSize;   // asked for, not yet confirmed by the window system
     TSize FReportedSize;                   // as last reported by the window system
     unsigned FBorderIcons = biSystemMenu | biMinimize | biMaximize;

@@ -1,10 +1,12 @@
 #include "services/desktop/DesktopHandlers.h"
 
+#include "base/Paths.h"
 #include "bridge/Connector.h"
 #include "bridge/Dispatch.h"
 #include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "platform/Desktop.h"
+#include "platform/Window.h"
 
 #include <cmath>
 #include <cstdint>
@@ -37,12 +39,21 @@ void GetCursor(bridge::TCorvaneConnector& connector, int, const json::Value&) {
     connector.SendObjectAnswer(bridge::NM_GETCURSOR, std::move(answer));
 }
 
+// The drop is the receiver's business: nothing is reported to the page.
+void StartDrag(bridge::TCorvaneConnector& connector, int, const json::Value& data) {
+    std::string path;
+    if (!json::GetText(&data, "Path", path)) return;
+    if (platform::IWindow* window = connector.OwnerWindow()) window->StartFileDrag(base::NormalizePath(std::move(path)));
+}
+
 }  // namespace
 
 void RegisterDesktopHandlers() {
     bridge::RegisterHandler(bridge::NM_NOTIFICATION, Notification);
+    bridge::RegisterHandler(bridge::NM_STARTDRAG, StartDrag);
     bridge::RegisterHandler(bridge::NM_GETCURSOR, GetCursor);
     RegisterClipboardHandlers();
+    RegisterMenuHandlers();
 }
 
 }  // namespace corvane::services

@@ -594,7 +594,7 @@ test("about", async (t) => {
 
 test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "plugins"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "plugins"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
     // Overloads declare one function more than once.
@@ -894,6 +894,8 @@ test("file, INI, registry, dialog, shell, clipboard and plug-in functions", asyn
       ["clipboard.setText", (C) => C.clipboard.setText(SAMPLE_TEXT), 265, { Text: SAMPLE_TEXT }],
       ["clipboard.getText", (C) => C.clipboard.getText(), 266, {}],
       ["clipboard.hasFormat", (C) => C.clipboard.hasFormat(C.ClipboardFormat.NC_BITMAP), 267, { Format: 2 }],
+
+      ["files.startDrag", (C) => C.files.startDrag("/tmp/a dir/été.txt"), 262, { Path: "/tmp/a dir/été.txt" }],
 
       ["plugins.load", (C) => C.plugins.load("./libdemo.so"), 273, { Name: "./libdemo.so" }],
       ["plugins.free", (C) => C.plugins.free("./libdemo.so"), 274, { Name: "./libdemo.so" }],
@@ -1232,4 +1234,61 @@ test("events", () => {
     deliver(page, messageId, data);
     assert.deepEqual(seen, [data], `${family}.${name}`);
   }
+});
+
+test("menus", async (t) => {
+  const sample = () => [
+    { Caption: "File", Items: [{ Caption: "Open" }, { Caption: "-" }, { Caption: "Quit" }] },
+    { Caption: "Wrap", AutoCheck: true },
+  ];
+
+  await t.test("a definition goes out with the page's GUID and without the item handlers", () => {
+    const { Corvane, posts } = loadPage();
+    const items = sample();
+    items[1].onClick = () => {};
+    Corvane.menu.setMenuBar(items);
+    Corvane.menu.setMenuBar([]);
+    assertPosted(posts[0], 38, { GUID: FRESH_GUID, Items: plain(sample()) }, "first");
+    const guid = decodePosted(posts[0]).MessageData.GUID;
+    assert.deepEqual(decodePosted(posts[1]), { MessageID: 38, MessageData: { GUID: guid, Items: [] } });
+  });
+
+  await t.test("a context menu opens at a rounded point, or as it was without items", () => {
+    const { Corvane, posts } = loadPage();
+    Corvane.menu.popup(sample(), { x: 10.4, y: 20.6 });
+    Corvane.menu.popup(null, { x: 1, y: 2 });
+    Corvane.menu.popup(sample());
+    assertPosted(posts[0], 40, { GUID: FRESH_GUID, Items: plain(sample()), X: 10, Y: 21 }, "opened");
+    const guid = decodePosted(posts[0]).MessageData.GUID;
+    assert.deepEqual(decodePosted(posts[1]).MessageData, { X: 1, Y: 2 });
+    assert.deepEqual(decodePosted(posts[2]).MessageData, { GUID: guid, Items: plain(sample()) });
+    Corvane.menu.setMenuBar([]);
+    assert.notEqual(decodePosted(posts[3]).MessageData.GUID, guid);
+  });
+
+  await t.test("a click reaches its item first, then every handler, and clicks of other menus none", () => {
+    const { page, Corvane, posts } = loadPage();
+    const heard = [];
+    const items = sample();
+    items[0].Items[2].onClick = (click) => heard.push(["item", click.index]);
+    Corvane.menu.setMenuBar(items);
+    Corvane.menu.popup(sample(), { x: 0, y: 0 });
+    const stop = Corvane.menu.onClick((click) =>
+      heard.push([click.menu, plain(click.path), click.index, click.checked, click.item?.Caption])
+    );
+    const barGuid = decodePosted(posts[0]).MessageData.GUID;
+    const popupGuid = decodePosted(posts[1]).MessageData.GUID;
+    deliver(page, 39, { MenuItemIndex: "0-2", Checked: false, GUID: barGuid });
+    deliver(page, 42, { MenuItemIndex: "1", Checked: true, GUID: popupGuid });
+    deliver(page, 39, { MenuItemIndex: "1", Checked: true, GUID: popupGuid });
+    deliver(page, 42, { MenuItemIndex: "1", Checked: true, GUID: "someone else" });
+    deliver(page, 40, {});
+    stop();
+    deliver(page, 39, { MenuItemIndex: "1", Checked: true, GUID: barGuid });
+    assert.deepEqual(heard, [
+      ["item", "0-2"],
+      ["menuBar", [0, 2], "0-2", false, "Quit"],
+      ["popup", [1], "1", true, "Wrap"],
+    ]);
+  });
 });

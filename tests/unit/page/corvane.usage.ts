@@ -257,6 +257,22 @@ async function usePlugins(): Promise<string> {
   return `${loaded} ${result}`;
 }
 
+function useMenus(): void {
+  const items: Corvane.MenuItem[] = [
+    { Caption: "View", Items: [{ Caption: "Wrap", AutoCheck: true, onClick: (click) => console.log(click.checked) }] },
+    { Caption: "-" },
+    { Caption: "Small", RadioItem: true, AutoCheck: true, GroupIndex: 1 },
+  ];
+  Corvane.menu.setMenuBar(items);
+  Corvane.menu.popup(items, { x: 10, y: 20 });
+  Corvane.menu.popup(null, { x: 10, y: 20 });
+  // @ts-expect-error captions are text
+  Corvane.menu.setMenuBar([{ Caption: 5 }]);
+  const stop = Corvane.menu.onClick((click) => console.log(click.menu === "popup", click.path[0], click.item?.Caption));
+  stop();
+  Corvane.files.startDrag("/tmp/report.pdf");
+}
+
 // A module, so that names here do not meet the DOM's globals (stop, ...).
 export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
-export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins };
+export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus };
