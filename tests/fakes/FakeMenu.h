@@ -3,7 +3,6 @@
 #include "base/Event.h"
 #include "platform/Menu.h"
 
-#include <functional>
 #include <vector>
 
 namespace corvane::fakes {
