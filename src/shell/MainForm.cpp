@@ -64,7 +64,7 @@ void TForm4::FormCreate() {
 
     state.Windows.push_back(this);
 
-    SetUpPage("http://127.0.0.1:" + std::to_string(state.ServerPort) + "/" + state.Manifest.ProjectHTML);
+    SetUpPage(state.MainPageOrigin() + "/" + state.Manifest.ProjectHTML);
 }
 
 void TForm4::BuildDefaultMenu() {
