@@ -8,15 +8,6 @@
 
 namespace corvane::webview {
 
-namespace {
-
-std::shared_ptr<IZylWynWebBrowserService> WebBrowserService() {
-    return std::dynamic_pointer_cast<IZylWynWebBrowserService>(
-        TZylWynWebBrowserPlatformServices::Current().GetPlatformService(IZylWynWebBrowserService::Identity));
-}
-
-}  // namespace
-
 TZylWynCustomWebBrowser::TZylWynCustomWebBrowser() {
     if (auto service = WebBrowserService()) FWebBrowser = service->CreateWebBrowser(*this);
     DoInitialized();

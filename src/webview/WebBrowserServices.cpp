@@ -45,4 +45,9 @@ bool TZylWynWebBrowserPlatformServices::SupportsPlatformService(const std::strin
     return GetPlatformService(identity) != nullptr;
 }
 
+std::shared_ptr<IZylWynWebBrowserService> WebBrowserService() {
+    return std::dynamic_pointer_cast<IZylWynWebBrowserService>(
+        TZylWynWebBrowserPlatformServices::Current().GetPlatformService(IZylWynWebBrowserService::Identity));
+}
+
 }  // namespace corvane::webview

@@ -53,4 +53,7 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<IZylWynPlatformService>>> FServices;
 };
 
+// The registered web view service; null when there is none.
+std::shared_ptr<IZylWynWebBrowserService> WebBrowserService();
+
 }  // namespace corvane::webview
