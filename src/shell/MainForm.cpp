@@ -7,6 +7,7 @@
 #include "shell/PayloadReader.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
+#include "webview/WebBrowserServices.h"
 
 #include <chrono>
 #include <optional>
@@ -61,6 +62,13 @@ void TForm4::FormCreate() {
     };
     IdHTTPServer1->Start(state.Random);
     state.ServerPort = IdHTTPServer1->Port();
+    // Before the first web view: which pages are the server's own, and the
+    // cookie that their requests carry.
+    if (auto service = webview::WebBrowserService()) {
+        service->SetOwnPages({{state.MainPageOrigin(), state.FurtherPageOrigin()},
+                              TResourceServer::AccessCookieName,
+                              IdHTTPServer1->AccessToken()});
+    }
 
     state.Windows.push_back(this);
 

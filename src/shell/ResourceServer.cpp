@@ -10,6 +10,7 @@
 
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,6 +141,18 @@ MHD_Result Send(MHD_Connection* connection, unsigned status, TResponse response,
 
 MHD_Result SendEmpty(MHD_Connection* connection, unsigned status = MHD_HTTP_OK) {
     return Send(connection, status, BorrowedBody({}));
+}
+
+// 128 bits from the kernel's generator, as hex text.
+std::string NewAccessToken() {
+    std::array<unsigned char, 16> bits{};
+    if (::getrandom(bits.data(), bits.size(), 0) != static_cast<ssize_t>(bits.size())) {
+        throw std::runtime_error("The resource server got no random bits for its access cookie.");
+    }
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char bit : bits) token.append({digits[bit >> 4], digits[bit & 15]});
+    return token;
 }
 
 bool HasIpv6Loopback() {
@@ -315,7 +328,7 @@ private:
 };
 
 TResourceServer::TResourceServer(std::shared_ptr<const std::string> payload)
-    : FCache(std::make_shared<const TResourceCache>(std::move(payload))) {}
+    : FCache(std::make_shared<const TResourceCache>(std::move(payload))), FAccessToken(NewAccessToken()) {}
 
 TResourceServer::~TResourceServer() { Stop(); }
 

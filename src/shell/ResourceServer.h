@@ -41,10 +41,16 @@ public:
     // The port listened on; 0 before the first Start.
     int Port() const { return FPort; }
 
+    // The name of the access cookie, and its value: 128 random bits made
+    // with the server, as hex text. A secret: never logged.
+    static constexpr const char* AccessCookieName = "corvane-access";
+    const std::string& AccessToken() const { return FAccessToken; }
+
 private:
     class TListener;
 
     std::shared_ptr<const TResourceCache> FCache;
+    std::string FAccessToken;
     std::vector<std::unique_ptr<TListener>> FListeners;
     int FPort = 0;
 };

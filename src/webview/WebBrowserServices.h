@@ -15,12 +15,23 @@ public:
     virtual ~IZylWynPlatformService() = default;
 };
 
+// What marks the pages the application serves itself: the origins they load
+// from ("http://127.0.0.1:8080") and a cookie for those origins' hosts.
+struct TOwnPages {
+    std::vector<std::string> Origins;
+    std::string CookieName;
+    std::string CookieValue;  // a secret: never logged
+};
+
 // Creates the platform implementation for a web view component.
 class IZylWynWebBrowserService : public IZylWynPlatformService {
 public:
     static constexpr const char* Identity = "IZylWynWebBrowserService";
     virtual std::shared_ptr<IZylWynCustomWebBrowser> CreateWebBrowser(TZylWynCustomWebBrowser& component) = 0;
     virtual void DestroyWebBrowser(const std::shared_ptr<IZylWynCustomWebBrowser>& webBrowser) = 0;
+    // Set once, before the first web view: no view starts loading a URL
+    // before the cookie is in the cookie store.
+    virtual void SetOwnPages(TOwnPages pages) = 0;
 };
 
 // Keeps the implementations it created; a platform subclass builds them.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvane::webview {
@@ -80,9 +81,11 @@ struct TZylWynGtkWebBrowser::TMessageRoute {
     }
 };
 
-TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component)
+TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component,
+                                           std::shared_ptr<TGtkOwnPages> ownPages)
     : FWebControl(&component),
       FWebControlAlive(component.Token()),
+      FOwnPages(std::move(ownPages)),
       FContentManager(webkit_user_content_manager_new()),
       FWebBrowser(NewWebView(FContentManager.get())) {
     RegisterMessageHandler(UrlNoticeHandler);
@@ -148,7 +151,10 @@ void TZylWynGtkWebBrowser::Navigate(const std::string& url) {
     if (FExternalBrowser) {
         platform::Application().Opener().OpenUri(url);
     } else if (FWebBrowser) {
-        webkit_web_view_load_uri(FWebBrowser.get(), url.c_str());
+        // Requests to own pages must carry their cookie from the first on.
+        FOwnPages->WhenCookiesStored([alive = FLifetime.Token(), this, url] {
+            if (!alive.expired() && FWebBrowser) webkit_web_view_load_uri(FWebBrowser.get(), url.c_str());
+        });
     }
 }
 

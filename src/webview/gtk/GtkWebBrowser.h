@@ -3,10 +3,12 @@
 #include "platform/Lifetime.h"
 #include "platform/gtk/Handles.h"
 #include "webview/CustomWebBrowser.h"
+#include "webview/gtk/OwnPages.h"
 
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace corvane::webview {
@@ -18,7 +20,7 @@ class TZylWynCustomWebBrowser;
 // bridge whose string messages reach the bridge object.
 class TZylWynGtkWebBrowser final : public IZylWynCustomWebBrowser {
 public:
-    explicit TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component);
+    TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component, std::shared_ptr<TGtkOwnPages> ownPages);
     ~TZylWynGtkWebBrowser() override;
     TZylWynGtkWebBrowser(const TZylWynGtkWebBrowser&) = delete;
     TZylWynGtkWebBrowser& operator=(const TZylWynGtkWebBrowser&) = delete;
@@ -92,6 +94,7 @@ private:
 
     TZylWynCustomWebBrowser* FWebControl;
     platform::TLifetime::TToken FWebControlAlive;
+    std::shared_ptr<TGtkOwnPages> FOwnPages;
     std::string FSaveURL;
     std::string FURL;
     bool FExternalBrowser = false;
