@@ -29,8 +29,9 @@ public:
     static constexpr const char* Identity = "IZylWynWebBrowserService";
     virtual std::shared_ptr<IZylWynCustomWebBrowser> CreateWebBrowser(TZylWynCustomWebBrowser& component) = 0;
     virtual void DestroyWebBrowser(const std::shared_ptr<IZylWynCustomWebBrowser>& webBrowser) = 0;
-    // Set once, before the first web view: no view starts loading a URL
-    // before the cookie is in the cookie store.
+    // Set once, before the first web view: only the top frame of a page of
+    // these origins reaches a bridge (none does until then), and no view
+    // starts loading a URL before the cookie is in the cookie store.
     virtual void SetOwnPages(TOwnPages pages) = 0;
 };
 

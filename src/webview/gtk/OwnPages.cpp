@@ -1,7 +1,10 @@
 #include "webview/gtk/OwnPages.h"
 
+#include "json/Value.h"
+#include "json/Writer.h"
+
+#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace corvane::webview {
@@ -9,6 +12,46 @@ namespace corvane::webview {
 using platform::gtk::CallGuarded;
 
 namespace {
+
+// Both scripts end in a call with the bridge's settings as JSON; user-script
+// allow lists cannot name a port, so the scripts compare origins themselves.
+constexpr const char* PageWorldScript = R"js(((bridge) => {
+  // Pages of other origins get no handler at all.
+  if (!bridge.origins.includes(location.origin)) return;
+  // The URL notice handler lives in this world, so window.webkit is there.
+  const handlers = window.webkit.messageHandlers;
+  if (Object.hasOwn(handlers, bridge.name)) return;
+  // Taken now, so that later scripts of the page cannot bend them.
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const target = document;
+  const PostEvent = CustomEvent;
+  const handler = Object.freeze({
+    postMessage(body) {
+      // The bridge's world cancels the event once it has posted; an event
+      // nobody took means that the handler is gone.
+      if (dispatch.call(target, new PostEvent(bridge.event, { detail: body, cancelable: true }))) {
+        throw new TypeError(`The message handler ${bridge.name} is gone.`);
+      }
+    },
+  });
+  Object.defineProperty(handlers, bridge.name, { value: handler, enumerable: true });
+  // Nothing else refers to the wrapper of messageHandlers: collected, it
+  // would come back without the handler. The window keeps it.
+  Object.defineProperty(window, Symbol(bridge.name), { value: handlers });
+})()js";
+
+constexpr const char* BridgeWorldScript = R"js(((bridge) => {
+  // This world's global, which pages cannot see, knows what this document has.
+  const installed = (globalThis.corvaneBridges ??= new Set());
+  if (installed.has(bridge.name)) return;
+  installed.add(bridge.name);
+  document.addEventListener(bridge.event, (event) => {
+    // The top frame may show a page of another origin by now, and that page
+    // can raise the event too: the host looks at the origin.
+    window.webkit.messageHandlers[bridge.name].postMessage([location.origin, event.detail]);
+    event.preventDefault();
+  });
+})()js";
 
 // The cookie for the host of `origin`: for this session only, never seen by
 // scripts, and sent only with requests that pages of the same site make.
@@ -41,14 +84,19 @@ struct TGtkOwnPages::TCookieAdd {
 };
 
 void TGtkOwnPages::Set(TOwnPages pages) {
+    FOrigins = std::move(pages.Origins);
     WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(webkit_web_context_get_default());
-    for (const std::string& origin : pages.Origins) {
+    for (const std::string& origin : FOrigins) {
         g_autoptr(SoupCookie) cookie = NewCookie(pages, origin);
         if (!cookie) continue;
         ++FPendingCookies;
         auto add = std::make_unique<TCookieAdd>(TCookieAdd{FLifetime.Token(), this});
         webkit_cookie_manager_add_cookie(cookies, cookie, nullptr, TCookieAdd::Done, add.release());
     }
+}
+
+bool TGtkOwnPages::IsOwn(std::string_view origin) const {
+    return std::ranges::find(FOrigins, origin) != FOrigins.end();
 }
 
 void TGtkOwnPages::WhenCookiesStored(platform::gtk::TAction load) {
@@ -62,6 +110,16 @@ void TGtkOwnPages::WhenCookiesStored(platform::gtk::TAction load) {
 void TGtkOwnPages::CookieAdded() {
     if (--FPendingCookies > 0) return;
     for (auto& load : std::exchange(FWaitingLoads, {})) CallGuarded("waiting load", load);
+}
+
+TBridgeScripts TGtkOwnPages::ScriptsFor(const std::string& bridgeName) const {
+    json::Value bridge = json::Value::MakeObject();
+    bridge.add("name", json::Value::String(bridgeName));
+    bridge.add("event", json::Value::String("corvane-bridge-post-" + bridgeName));
+    json::Value& origins = bridge.add("origins", json::Value::MakeArray());
+    for (const std::string& origin : FOrigins) origins.push(json::Value::String(origin));
+    const std::string call = json::WriteAscii(bridge) + ");";
+    return {PageWorldScript + call, BridgeWorldScript + call};
 }
 
 }  // namespace corvane::webview

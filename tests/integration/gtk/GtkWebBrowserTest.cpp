@@ -128,6 +128,20 @@ TEST_F(GtkWebBrowserTest, RemoveBridgeStopsDelivery) {
     EXPECT_THAT(bridge.Messages, ElementsAre("before"));
 }
 
+// A busy page collects its garbage now and then; the handler must outlive that.
+TEST_F(GtkWebBrowserTest, PostsStillArriveAfterThePageHasCollectedItsGarbage) {
+    TRecordingBridge bridge;
+    FBrowser->AddBridge("ZylCorvane", &bridge);
+
+    const std::string posted = Evaluate(
+        "for (let i = 0; i < 200; i++) new Array(100000).fill(i);"
+        "try { window.webkit.messageHandlers.ZylCorvane.postMessage('after'); 'posted' } catch (e) { e.name }");
+
+    EXPECT_EQ(posted, "posted");
+    ASSERT_TRUE(SpinUntil([&] { return bridge.Messages.size() == 1; }));
+    EXPECT_THAT(bridge.Messages, ElementsAre("after"));
+}
+
 // As when a page's message closes its own window.
 TEST_F(GtkWebBrowserTest, BridgeObjectMayReleaseTheWebViewWhileReceiving) {
     class TClosingBridge final : public webview::IZylWynCustomWebBrowserBridge {

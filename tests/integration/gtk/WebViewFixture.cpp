@@ -2,13 +2,23 @@
 
 #include "integration/gtk/GtkTestSupport.h"
 #include "platform/Application.h"
+#include "webview/WebBrowserServices.h"
 #include "webview/gtk/GtkWebBrowserService.h"
+
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 
 namespace corvane::test {
 
-void WebViewFixture::SetUpTestSuite() { webview::RegisterGtkWebBrowserService(); }
+namespace {
+constexpr const char* OwnOrigin = "http://own.test";
+}  // namespace
+
+void WebViewFixture::SetUpTestSuite() {
+    webview::RegisterGtkWebBrowserService();
+    webview::WebBrowserService()->SetOwnPages({{OwnOrigin}, "fixture", "value"});
+}
 
 void WebViewFixture::TearDownTestSuite() { webview::UnregisterGtkWebBrowserService(); }
 
@@ -25,12 +35,23 @@ void WebViewFixture::SetUp() {
     };
     FBrowser->SetParent(FWindow.get());
     FWindow->Show();
-    LoadPage("<p>page</p>");
+    LoadOwnPage("<p>page</p>");
 }
 
 void WebViewFixture::LoadPage(const std::string& html) {
+    AwaitLoad([&] { FBrowser->LoadHTML(html); });
+}
+
+void WebViewFixture::LoadOwnPage(const std::string& html) {
+    AwaitLoad([&] {
+        webkit_web_view_load_html(static_cast<WebKitWebView*>(FBrowser->NativeBrowser()), html.c_str(),
+                                  (std::string(OwnOrigin) + "/").c_str());
+    });
+}
+
+void WebViewFixture::AwaitLoad(const std::function<void()>& load) {
     const auto before = FCompleted.size();
-    FBrowser->LoadHTML(html);
+    load();
     ASSERT_TRUE(SpinUntil([&] { return FCompleted.size() > before; }));
 }
 
