@@ -14,10 +14,12 @@
 #include "platform/gtk/GtkApplication.h"
 #include "services/files/FileHandlers.h"
 #include "webview/WebBrowser.h"
+#include "webview/WebBrowserServices.h"
 #include "webview/gtk/GtkWebBrowserService.h"
 
 #include <glib.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,9 @@ function ReceiveMessageFromCorvane(text) {
     btoa(JSON.stringify({MessageID: 1024, MessageData: message.MessageData})));
 }
 </script>)";
+// The echo page loads as a page of this origin, which is the bench's own, so
+// that its posts reach the connector; no server answers there.
+constexpr const char* kEchoOrigin = "http://echo.bench";
 
 // Runs the main loop until `done` or until `limit` has passed; false on timeout.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -88,7 +93,8 @@ TResult Measure(const std::string& name, bool withWatcher, bool byRename, int ro
         ++echoes;
         lastEcho = TClock::now();
     };
-    browser->LoadHTML(kEchoPage);
+    webkit_web_view_load_html(static_cast<WebKitWebView*>(browser->NativeBrowser()), kEchoPage,
+                              (std::string(kEchoOrigin) + "/").c_str());
     RunUntil([&] { return loaded; }, std::chrono::seconds(30));
 
     // Warms the page up, so the first round does not pay for it.
@@ -159,6 +165,7 @@ int main(int argc, char** argv) {
         .Application = std::move(application),
         .WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>(),
     });
+    platform::WebBrowsers()->SetOwnPages({{kEchoOrigin}, "bench", "echo"});
     services::RegisterFileHandlers();
 
     struct TRun {

@@ -12,6 +12,7 @@
 
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +107,27 @@ MHD_Result SendEmpty(MHD_Connection* connection, unsigned status = MHD_HTTP_OK) 
     return Send(connection, status, BorrowedBody({}));
 }
 
+// 128 bits from the kernel's generator, as hex text.
+std::string NewAccessToken() {
+    std::array<unsigned char, 16> bits{};
+    if (::getrandom(bits.data(), bits.size(), 0) != static_cast<ssize_t>(bits.size())) {
+        throw std::runtime_error("The resource server got no random bits for its access cookie.");
+    }
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char bit : bits) token.append({digits[bit >> 4], digits[bit & 15]});
+    return token;
+}
+
+// As long for every guess of the secret's length, so that the answer's timing
+// tells nothing about how much of a guess was right.
+bool IsSameSecret(std::string_view guess, std::string_view secret) {
+    if (guess.size() != secret.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < secret.size(); ++i) difference |= guess[i] ^ secret[i];
+    return difference == 0;
+}
+
 bool HasIpv6Loopback() {
     const int probe = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) return false;
@@ -121,8 +143,9 @@ bool HasIpv6Loopback() {
 // pool threads of both daemons share it.
 class TRequestHandler {
 public:
-    TRequestHandler(std::shared_ptr<const TResourceCache> cache, base::TEvent<> onNotFound, int port)
-        : FCache(std::move(cache)), FOnNotFound(std::move(onNotFound)) {
+    TRequestHandler(std::shared_ptr<const TResourceCache> cache, base::TEvent<> onNotFound, int port,
+                    std::string accessToken)
+        : FCache(std::move(cache)), FOnNotFound(std::move(onNotFound)), FAccessToken(std::move(accessToken)) {
         const std::string suffix = ":" + std::to_string(port);
         FHosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
         for (std::size_t i = 0; i < FHosts.size(); ++i) FOrigins[i] = "http://" + FHosts[i];
@@ -179,10 +202,14 @@ private:
 
     // The local file routes reach any file of the user, so only this
     // server's own pages may use them: a page of another site can make the
-    // web view send requests to loopback, but not with this Host and Origin.
+    // web view send requests to loopback, but not with this Host and Origin,
+    // and a local process that finds the port has no access cookie.
     bool IsOwnPageRequest(MHD_Connection* connection) const {
         const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
         if (!host || !IsOneOf(FHosts, host)) return false;
+        const char* token =
+            MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, TResourceServer::AccessCookieName);
+        if (!token || !IsSameSecret(token, FAccessToken)) return false;
         const char* origin = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ORIGIN);
         return !origin || IsOneOf(FOrigins, origin);
     }
@@ -230,6 +257,7 @@ private:
 
     std::shared_ptr<const TResourceCache> FCache;
     base::TEvent<> FOnNotFound;
+    std::string FAccessToken;
     std::array<std::string, 3> FHosts;
     std::array<std::string, 3> FOrigins;
 };
@@ -279,7 +307,7 @@ private:
 };
 
 TResourceServer::TResourceServer(std::shared_ptr<const std::string> payload)
-    : FCache(std::make_shared<const TResourceCache>(std::move(payload))) {}
+    : FCache(std::make_shared<const TResourceCache>(std::move(payload))), FAccessToken(NewAccessToken()) {}
 
 TResourceServer::~TResourceServer() { Stop(); }
 
@@ -289,7 +317,7 @@ void TResourceServer::Start(std::mt19937& generator) {
     std::uniform_int_distribution<int> draw(0, kPortCount - 1);
     for (int attempt = 0; attempt < kPortDraws; ++attempt) {
         const int port = kFirstPort + draw(generator);
-        const auto handler = std::make_shared<const TRequestHandler>(FCache, OnNotFound, port);
+        const auto handler = std::make_shared<const TRequestHandler>(FCache, OnNotFound, port, FAccessToken);
         std::vector<std::unique_ptr<TListener>> listeners;
         const auto listen = [&](bool onIpv6) {
             return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(onIpv6, port);

@@ -14,8 +14,9 @@ class TResourceCache;
 // The local HTTP server the web views load the application from. It listens on
 // 127.0.0.1 and, where the machine has it, ::1 at one random port, and serves
 // the archive entries of the payload plus the "localfile" read and write
-// routes. Request threads share nothing mutable but the answers of the
-// archive route, each written once on its entry's first request.
+// routes, which answer only requests with the access cookie. Request threads
+// share nothing mutable but the answers of the archive route, each written
+// once on its entry's first request.
 class TResourceServer {
 public:
     // A null payload answers every archive request with the not-found page.
@@ -42,10 +43,16 @@ public:
     // The port listened on; 0 before the first Start.
     int Port() const { return FPort; }
 
+    // The name of the access cookie, and its value: 128 random bits made
+    // with the server, as hex text. A secret: never logged.
+    static constexpr const char* AccessCookieName = "corvane-access";
+    const std::string& AccessToken() const { return FAccessToken; }
+
 private:
     class TListener;
 
     std::shared_ptr<const TResourceCache> FCache;
+    std::string FAccessToken;
     std::vector<std::unique_ptr<TListener>> FListeners;
     int FPort = 0;
 };

@@ -4,9 +4,11 @@
 #include "package/Manifest.h"
 #include "package/PayloadReader.h"
 #include "platform/Application.h"
+#include "platform/Platform.h"
 #include "shell/DefaultMenu.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
+#include "webview/WebBrowserServices.h"
 
 #include <chrono>
 #include <optional>
@@ -61,10 +63,14 @@ void TForm4::FormCreate() {
     };
     IdHTTPServer1->Start(state.Random);
     state.ServerPort = IdHTTPServer1->Port();
+    // Before the first web view: which pages are the server's own, and the
+    // cookie that their requests carry.
+    platform::WebBrowsers()->SetOwnPages({{state.MainPageOrigin(), state.FurtherPageOrigin()},
+                                          server::TResourceServer::AccessCookieName, IdHTTPServer1->AccessToken()});
 
     state.Windows.push_back(this);
 
-    SetUpPage("http://127.0.0.1:" + std::to_string(state.ServerPort) + "/" + state.Manifest.ProjectHTML);
+    SetUpPage(state.MainPageOrigin() + "/" + state.Manifest.ProjectHTML);
 }
 
 void TForm4::BuildDefaultMenu() {

@@ -25,6 +25,10 @@ struct TProcessState {
     std::unique_ptr<package::TWebResourceArchive> Archive;
     package::TManifest Manifest;
     std::int32_t ServerPort = 0;
+    // The resource server's pages load from here: the main window's page from
+    // 127.0.0.1, further windows' pages from localhost.
+    std::string MainPageOrigin() const { return "http://127.0.0.1:" + std::to_string(ServerPort); }
+    std::string FurtherPageOrigin() const { return "http://localhost:" + std::to_string(ServerPort); }
     std::mt19937 Random{static_cast<std::mt19937::result_type>(
         std::chrono::system_clock::now().time_since_epoch().count())};
     // The open host windows in the order they opened; not owned.

@@ -150,8 +150,7 @@ void TCustomNativeForm::CreateRequestedWindow(const TWindowRequest& request) {
         ApplyWindowSettings(form, package::ReadWindowSettings(*state.Archive, entry), false, this);
     }
     form.SetWebFormClass(request.FormClass);
-    form.SetUpPage("http://localhost:" + std::to_string(state.ServerPort) + "/" + state.Manifest.ProjectHTML +
-                   "?form=" + request.FormClass);
+    form.SetUpPage(state.FurtherPageOrigin() + "/" + state.Manifest.ProjectHTML + "?form=" + request.FormClass);
 
     if (!request.SettingsText.empty()) {
         if (FConnection) FConnection->SendWebMessage(bridge::NM_WINDOW_READY, FormClassPayload(request.FormClass));

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace corvane::webview {
 
 class IZylWynCustomWebBrowser;
 class TZylWynCustomWebBrowser;
+
+// What marks the pages the application serves itself: the origins they load
+// from ("http://127.0.0.1:8080") and a cookie for those origins' hosts.
+struct TOwnPages {
+    std::vector<std::string> Origins;
+    std::string CookieName;
+    std::string CookieValue;  // a secret: never logged
+};
 
 // Creates the platform implementation for a web view component; installed
 // with the other platform services (platform/Platform.h).
@@ -15,6 +24,10 @@ public:
     virtual ~IZylWynWebBrowserService() = default;
     virtual std::shared_ptr<IZylWynCustomWebBrowser> CreateWebBrowser(TZylWynCustomWebBrowser& component) = 0;
     virtual void DestroyWebBrowser(const std::shared_ptr<IZylWynCustomWebBrowser>& webBrowser) = 0;
+    // Set once, before the first web view: only the top frame of a page of
+    // these origins reaches a bridge (none does until then), and no view
+    // starts loading a URL before the cookie is in the cookie store.
+    virtual void SetOwnPages(TOwnPages pages) = 0;
 };
 
 // Keeps the implementations it created; a platform subclass builds them.

@@ -103,6 +103,7 @@ private:
 class FakeWebBrowserService : public webview::TZylWynWebBrowserFactoryService {
 public:
     void DeleteCookies() override { ++DeleteCookiesCount; }
+    void SetOwnPages(webview::TOwnPages) override {}
     std::shared_ptr<FakeWebBrowser> Last() const { return Created.empty() ? nullptr : Created.back(); }
 
     // Every fake made, kept so that a test can read one after its component is gone.

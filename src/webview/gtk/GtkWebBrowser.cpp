@@ -6,7 +6,9 @@
 #include "webview/WebBrowser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvane::webview {
@@ -34,6 +36,23 @@ WebKitWebView* NewWebView(WebKitUserContentManager* contentManager) {
                                     live.front(), nullptr));
     live.push_back(view);
     return platform::gtk::RefSink(view);
+}
+
+// Run as each document of the top frame starts; in the page's world when
+// `world` is null.
+TUserScriptPtr TopFrameScript(const std::string& source, const char* world) {
+    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    const char* text = source.c_str();
+    return TUserScriptPtr(world ? webkit_user_script_new_for_world(text, frames, time, world, nullptr, nullptr)
+                                : webkit_user_script_new(text, frames, time, nullptr, nullptr));
+}
+
+// Runs `source` in the current document of the main frame, without waiting
+// for it; in the page's world when `world` is null.
+void RunInMainFrame(WebKitWebView* view, const std::string& source, const char* world) {
+    webkit_web_view_evaluate_javascript(view, source.data(), static_cast<gssize>(source.size()), world, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 // Numbers in their script text, Booleans as "1"/"0", strings as they are,
@@ -78,12 +97,14 @@ struct TZylWynGtkWebBrowser::TMessageRoute {
     }
 };
 
-TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component)
+TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component,
+                                           std::shared_ptr<TGtkOwnPages> ownPages)
     : FWebControl(&component),
       FWebControlAlive(component.Token()),
+      FOwnPages(std::move(ownPages)),
       FContentManager(webkit_user_content_manager_new()),
       FWebBrowser(NewWebView(FContentManager.get())) {
-    RegisterMessageHandler(UrlNoticeHandler);
+    RegisterMessageHandler(UrlNoticeHandler, false);
     ConnectDelegates();
     ConnectKeys();
 }
@@ -146,7 +167,10 @@ void TZylWynGtkWebBrowser::Navigate(const std::string& url) {
     if (FExternalBrowser) {
         platform::Application().Opener().OpenUri(url);
     } else if (FWebBrowser) {
-        webkit_web_view_load_uri(FWebBrowser.get(), url.c_str());
+        // Requests to own pages must carry their cookie from the first on.
+        FOwnPages->WhenCookiesStored([alive = FLifetime.Token(), this, url] {
+            if (!alive.expired() && FWebBrowser) webkit_web_view_load_uri(FWebBrowser.get(), url.c_str());
+        });
     }
 }
 
@@ -202,7 +226,7 @@ void TZylWynGtkWebBrowser::AddBridge(const std::string& name, IZylWynCustomWebBr
     if (!FContentManager || name.empty() || !bridge) return;
     FCustomBridge = name;
     FCustomBridgeObject = bridge;
-    RegisterMessageHandler(name);
+    RegisterMessageHandler(name, true);
 }
 
 void TZylWynGtkWebBrowser::RemoveBridge(const std::string& name) {
@@ -214,42 +238,94 @@ void TZylWynGtkWebBrowser::RemoveBridge(const std::string& name) {
     }
 }
 
-void TZylWynGtkWebBrowser::RegisterMessageHandler(const std::string& name) {
+void TZylWynGtkWebBrowser::RegisterMessageHandler(const std::string& name, bool inBridgeWorld) {
     if (FMessageHandlers.contains(name)) return;
+    WebKitUserContentManager* manager = FContentManager.get();
     // Connected before registering, so that no message can come unheard.
     const std::string signal = "script-message-received::" + name;
     auto route = std::make_unique<TMessageRoute>(TMessageRoute{this, name});
-    const gulong handler = g_signal_connect_data(FContentManager.get(), signal.c_str(),
-                                                 G_CALLBACK(TMessageRoute::Received), route.release(),
-                                                 TMessageRoute::Free, GConnectFlags{});
-    if (webkit_user_content_manager_register_script_message_handler(FContentManager.get(), name.c_str())) {
-        FMessageHandlers.emplace(name, handler);
-    } else {
-        g_signal_handler_disconnect(FContentManager.get(), handler);
+    const gulong handler = g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(TMessageRoute::Received),
+                                                 route.release(), TMessageRoute::Free, GConnectFlags{});
+    const bool registered =
+        inBridgeWorld ? webkit_user_content_manager_register_script_message_handler_in_world(
+                            manager, name.c_str(), TGtkOwnPages::BridgeWorldName)
+                      : webkit_user_content_manager_register_script_message_handler(manager, name.c_str());
+    if (!registered) {
+        g_signal_handler_disconnect(manager, handler);
+        return;
     }
+    THandler& added = FMessageHandlers[name];
+    added.Signal = handler;
+    if (inBridgeWorld) AddBridgeScripts(name, added);
+}
+
+void TZylWynGtkWebBrowser::AddBridgeScripts(const std::string& name, THandler& handler) {
+    const TBridgeScripts scripts = FOwnPages->ScriptsFor(name);
+    const char* world = TGtkOwnPages::BridgeWorldName;
+    handler.PageWorldScript = TopFrameScript(scripts.PageWorld, nullptr);
+    handler.BridgeWorldScript = TopFrameScript(scripts.BridgeWorld, world);
+    webkit_user_content_manager_add_script(FContentManager.get(), handler.PageWorldScript.get());
+    webkit_user_content_manager_add_script(FContentManager.get(), handler.BridgeWorldScript.get());
+    // A page already shown gets the handler at once, as with WebKit's own
+    // handlers; the listener first, so that no post finds it missing.
+    if (!webkit_web_view_get_uri(FWebBrowser.get())) return;
+    RunInMainFrame(FWebBrowser.get(), scripts.BridgeWorld, world);
+    RunInMainFrame(FWebBrowser.get(), scripts.PageWorld, nullptr);
 }
 
 void TZylWynGtkWebBrowser::UnregisterMessageHandler(const std::string& name) {
     const auto found = FMessageHandlers.find(name);
     if (found == FMessageHandlers.end()) return;
-    webkit_user_content_manager_unregister_script_message_handler(FContentManager.get(), name.c_str());
-    g_signal_handler_disconnect(FContentManager.get(), found->second);
+    WebKitUserContentManager* manager = FContentManager.get();
+    const THandler& handler = found->second;
+    if (handler.PageWorldScript) {
+        webkit_user_content_manager_remove_script(manager, handler.PageWorldScript.get());
+        webkit_user_content_manager_remove_script(manager, handler.BridgeWorldScript.get());
+        webkit_user_content_manager_unregister_script_message_handler_in_world(manager, name.c_str(),
+                                                                               TGtkOwnPages::BridgeWorldName);
+    } else {
+        webkit_user_content_manager_unregister_script_message_handler(manager, name.c_str());
+    }
+    g_signal_handler_disconnect(manager, handler.Signal);
     FMessageHandlers.erase(found);
 }
 
+void TZylWynGtkWebBrowser::ReceiveScriptMessage(const std::string& name, JSCValue* message) {
+    if (name == UrlNoticeHandler) {
+        ReceiveUrlNotice(message);
+    } else if (name == FCustomBridge && FCustomBridgeObject) {
+        ReceiveBridgePost(message);
+    }
+}
+
 // Only string bodies count; anything else is dropped without notice.
-void TZylWynGtkWebBrowser::ReceiveScriptMessage(const std::string& name, JSCValue* body) {
+void TZylWynGtkWebBrowser::ReceiveUrlNotice(JSCValue* body) {
+    TZylWynCustomWebBrowser* control = WebControl();
+    if (!control || !jsc_value_is_string(body)) return;
+    g_autofree char* text = jsc_value_to_string(body);
+    FURL = text;
+    TZylWynCustomWebBrowserBeforeNavigateParams params{text, false};
+    control->DoBeforeNavigate(params);  // a notice: Cancel is not looked at
+}
+
+// The bridge world posts [origin of the top frame, body]. Only string bodies
+// from own pages count. Debug mode, which turns the developer tools on, says
+// where a dropped post came from; the body is not shown.
+void TZylWynGtkWebBrowser::ReceiveBridgePost(JSCValue* post) {
+    if (!jsc_value_is_array(post)) return;
+    g_autoptr(JSCValue) originValue = jsc_value_object_get_property_at_index(post, 0);
+    g_autoptr(JSCValue) body = jsc_value_object_get_property_at_index(post, 1);
+    g_autofree char* origin = jsc_value_to_string(originValue);
+    if (!origin || !FOwnPages->IsOwn(origin)) {
+        if (GetEnableShowDebugConsole()) {
+            std::fprintf(stderr, "corvane: dropped a message to %s from %s, which is not a page of this application\n",
+                         FCustomBridge.c_str(), origin ? origin : "an unknown origin");
+        }
+        return;
+    }
     if (!jsc_value_is_string(body)) return;
     g_autofree char* text = jsc_value_to_string(body);
-    if (name == UrlNoticeHandler) {
-        if (TZylWynCustomWebBrowser* control = WebControl()) {
-            FURL = text;
-            TZylWynCustomWebBrowserBeforeNavigateParams params{text, false};
-            control->DoBeforeNavigate(params);  // a notice: Cancel is not looked at
-        }
-    } else if (name == FCustomBridge && FCustomBridgeObject) {
-        FCustomBridgeObject->SetObjectMessage(text);
-    }
+    FCustomBridgeObject->SetObjectMessage(text);
 }
 
 }  // namespace corvane::webview

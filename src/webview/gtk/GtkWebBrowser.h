@@ -3,10 +3,12 @@
 #include "platform/Lifetime.h"
 #include "platform/gtk/Handles.h"
 #include "webview/CustomWebBrowser.h"
+#include "webview/gtk/OwnPages.h"
 
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace corvane::webview {
@@ -15,10 +17,11 @@ class TZylWynCustomWebBrowser;
 
 // The WebKitGTK view behind a web view component: one WebKitWebView with its
 // own user content manager, the URL notice handler "bridge" and one custom
-// bridge whose string messages reach the bridge object.
+// bridge whose string messages from the top frame of an own page reach the
+// bridge object.
 class TZylWynGtkWebBrowser final : public IZylWynCustomWebBrowser {
 public:
-    explicit TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component);
+    TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component, std::shared_ptr<TGtkOwnPages> ownPages);
     ~TZylWynGtkWebBrowser() override;
     TZylWynGtkWebBrowser(const TZylWynGtkWebBrowser&) = delete;
     TZylWynGtkWebBrowser& operator=(const TZylWynGtkWebBrowser&) = delete;
@@ -70,13 +73,25 @@ private:
     struct TDelegates;     // WebKit's navigation and UI signals
     struct TKeys;          // the editing keys, taken on the toplevel
 
+    // A registered handler name. A custom bridge's handler is in the bridge
+    // world and comes with its two scripts; the URL notice handler is in the
+    // page's world and has none.
+    struct THandler {
+        gulong Signal;
+        TUserScriptPtr PageWorldScript;
+        TUserScriptPtr BridgeWorldScript;
+    };
+
     // The component, or null once it is gone.
     TZylWynCustomWebBrowser* WebControl() const;
     WebKitSettings* Settings() const;
 
-    void RegisterMessageHandler(const std::string& name);
+    void RegisterMessageHandler(const std::string& name, bool inBridgeWorld);
+    void AddBridgeScripts(const std::string& name, THandler& handler);
     void UnregisterMessageHandler(const std::string& name);
-    void ReceiveScriptMessage(const std::string& name, JSCValue* body);
+    void ReceiveScriptMessage(const std::string& name, JSCValue* message);
+    void ReceiveUrlNotice(JSCValue* body);
+    void ReceiveBridgePost(JSCValue* post);
 
     // Navigation and UI answers (GtkWebBrowserDelegates.cpp).
     void ConnectDelegates();
@@ -92,6 +107,7 @@ private:
 
     TZylWynCustomWebBrowser* FWebControl;
     platform::TLifetime::TToken FWebControlAlive;
+    std::shared_ptr<TGtkOwnPages> FOwnPages;
     std::string FSaveURL;
     std::string FURL;
     bool FExternalBrowser = false;
@@ -100,7 +116,7 @@ private:
     IZylWynCustomWebBrowserBridge* FCustomBridgeObject = nullptr;  // not owned
     platform::gtk::TGObjectPtr<WebKitUserContentManager> FContentManager;
     platform::gtk::TWidgetPtr<WebKitWebView> FWebBrowser;
-    std::map<std::string, gulong> FMessageHandlers;  // registered name -> its signal handler
+    std::map<std::string, THandler> FMessageHandlers;  // by registered name
     GtkWidget* FToplevel = nullptr;  // whose keys are looked at first; a weak pointer
     platform::TLifetime FLifetime;
 };

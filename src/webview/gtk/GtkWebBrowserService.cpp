@@ -2,6 +2,8 @@
 
 #include "webview/gtk/GtkWebBrowser.h"
 
+#include <utility>
+
 namespace corvane::webview {
 
 void TZylWynGtkWebBrowserService::DeleteCookies() {
@@ -11,9 +13,11 @@ void TZylWynGtkWebBrowserService::DeleteCookies() {
     webkit_website_data_manager_clear(data, kinds, 0, nullptr, nullptr, nullptr);
 }
 
+void TZylWynGtkWebBrowserService::SetOwnPages(TOwnPages pages) { FOwnPages->Set(std::move(pages)); }
+
 std::shared_ptr<IZylWynCustomWebBrowser> TZylWynGtkWebBrowserService::DoCreateWebBrowser(
     TZylWynCustomWebBrowser& component) {
-    return std::make_shared<TZylWynGtkWebBrowser>(component);
+    return std::make_shared<TZylWynGtkWebBrowser>(component, FOwnPages);
 }
 
 }  // namespace corvane::webview

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "webview/WebBrowserServices.h"
+#include "webview/gtk/OwnPages.h"
+
+#include <memory>
 
 namespace corvane::webview {
 
@@ -9,9 +12,13 @@ class TZylWynGtkWebBrowserService final : public TZylWynWebBrowserFactoryService
 public:
     // Clears the cookies and the cache of the process's web context.
     void DeleteCookies() override;
+    void SetOwnPages(TOwnPages pages) override;
 
 protected:
     std::shared_ptr<IZylWynCustomWebBrowser> DoCreateWebBrowser(TZylWynCustomWebBrowser& component) override;
+
+private:
+    std::shared_ptr<TGtkOwnPages> FOwnPages = std::make_shared<TGtkOwnPages>();  // shared with every view made
 };
 
 }  // namespace corvane::webview

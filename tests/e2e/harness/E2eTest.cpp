@@ -21,15 +21,17 @@ constexpr auto PackLimit = 60s;
 constexpr std::string_view ResultStem = "results";
 constexpr std::string_view ResultExtension = ".json";
 
-const char* const ScriptManifest = R"({
+std::string ScriptManifest(bool debugMode) {
+    return std::string(R"({
   "MainForm": "main.json",
   "ProjectHTML": "index.html",
-  "DebugMode": "",
+  "DebugMode": ")") + (debugMode ? "enabled" : "") + R"(",
   "AppLanguage": "EN",
   "IsTypescriptOrJavascript": true,
   "PackagerVersion": "1.0.0"
 }
 )";
+}
 
 const char* const ScriptMainForm = R"({
   "Caption": "Corvane end-to-end test",
@@ -148,8 +150,8 @@ void TE2eTest::CopyApp(const std::string& name) const {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-void TE2eTest::WriteScriptApp(std::string_view script) const {
-    WriteAppFile("Zyl.Web.Corvane.Resource.json", ScriptManifest);
+void TE2eTest::WriteScriptApp(std::string_view script, bool debugMode) const {
+    WriteAppFile("Zyl.Web.Corvane.Resource.json", ScriptManifest(debugMode));
     WriteAppFile("main.json", ScriptMainForm);
     WriteAppFile("index.html", ScriptStartPage);
     WriteAppFile("test.js", script);

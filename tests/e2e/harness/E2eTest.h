@@ -70,8 +70,9 @@ protected:
     // Copies tests/e2e/apps/<name>/ into the application.
     void CopyApp(const std::string& name) const;
     // A script project with the main window's form class "TestForm" whose
-    // start page runs `script` as test.js after the three scripts above.
-    void WriteScriptApp(std::string_view script) const;
+    // start page runs `script` as test.js after the three scripts above; in
+    // debug mode when `debugMode` is set.
+    void WriteScriptApp(std::string_view script, bool debugMode = false) const;
     // Handed to the page as CorvaneTestConfig.params[name].
     void SetParam(std::string name, json::Value value);
     // Sets (or, without a value, removes) a variable in the application's

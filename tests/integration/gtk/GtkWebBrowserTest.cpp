@@ -4,9 +4,12 @@
 #include "platform/Application.h"
 #include "platform/gtk/GtkWindow.h"
 #include "webview/WebBrowser.h"
+#include "webview/WebBrowserServices.h"
+#include "webview/gtk/GtkWebBrowserService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -16,8 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::test {
@@ -121,6 +126,20 @@ TEST_F(GtkWebBrowserTest, RemoveBridgeStopsDelivery) {
     ASSERT_TRUE(SpinUntil([&] { return probe.Messages.size() == 1; }));
     EXPECT_EQ(seen, "gone");
     EXPECT_THAT(bridge.Messages, ElementsAre("before"));
+}
+
+// A busy page collects its garbage now and then; the handler must outlive that.
+TEST_F(GtkWebBrowserTest, PostsStillArriveAfterThePageHasCollectedItsGarbage) {
+    TRecordingBridge bridge;
+    FBrowser->AddBridge("ZylCorvane", &bridge);
+
+    const std::string posted = Evaluate(
+        "for (let i = 0; i < 200; i++) new Array(100000).fill(i);"
+        "try { window.webkit.messageHandlers.ZylCorvane.postMessage('after'); 'posted' } catch (e) { e.name }");
+
+    EXPECT_EQ(posted, "posted");
+    ASSERT_TRUE(SpinUntil([&] { return bridge.Messages.size() == 1; }));
+    EXPECT_THAT(bridge.Messages, ElementsAre("after"));
 }
 
 // As when a page's message closes its own window.
@@ -244,6 +263,60 @@ TEST_F(GtkWebBrowserTest, SecondViewSharesTheWebProcess) {
 TEST_F(GtkWebBrowserTest, WebViewMayOutliveItsWindow) {
     FWindow.reset();
     EXPECT_EQ(Evaluate("'still here'"), "still here");
+}
+
+// A loopback server that records the Cookie header of every request.
+class TCookieRecordingServer {
+public:
+    TCookieRecordingServer() {
+        FServer.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::lock_guard guard(FLock);
+            FCookies.push_back(request.get_header_value("Cookie"));
+            response.set_content("<p>own page</p>", "text/html");
+        });
+        // One request per connection, so that stopping waits for no idle one.
+        FServer.set_keep_alive_max_count(1);
+        FPort = FServer.bind_to_any_port("127.0.0.1");
+        FThread = std::jthread([this] { FServer.listen_after_bind(); });
+    }
+    ~TCookieRecordingServer() { FServer.stop(); }
+
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    std::vector<std::string> Cookies() {
+        const std::lock_guard guard(FLock);
+        return FCookies;
+    }
+
+private:
+    httplib::Server FServer;
+    int FPort = 0;
+    std::mutex FLock;
+    std::vector<std::string> FCookies;
+    std::jthread FThread;  // joined once the destructor has stopped the server
+};
+
+// As the host starts: own pages set on a fresh service, then at once the
+// first load, whose request must already carry the cookie.
+TEST(GtkOwnPagesTest, FirstLoadCarriesTheCookieThatScriptsCannotRead) {
+    TCookieRecordingServer server;
+    auto webBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>();
+    webBrowsers->SetOwnPages({{server.Origin()}, "own-pages", "first-load"});
+    if (!StartGtkApplication({.WebBrowsers = std::move(webBrowsers)}))
+        GTEST_SKIP() << "needs a display (DISPLAY is not set)";
+    auto window = Application().CreateWindow();
+    auto browser = std::make_unique<webview::TZylWynWebBrowser>();
+    bool loaded = false;
+    browser->OnNavigateComplete = [&](const TZylWynCustomWebBrowserNavigateCompleteParams&) { loaded = true; };
+    browser->SetParent(window.get());
+
+    browser->Navigate(server.Origin() + "/");
+
+    EXPECT_TRUE(SpinUntil([&] { return loaded; }));
+    EXPECT_EQ(browser->ExecuteJavaScriptSync("document.cookie === ''"), "1");
+    browser.reset();
+    const std::vector<std::string> cookies = server.Cookies();
+    ASSERT_FALSE(cookies.empty());
+    EXPECT_EQ(cookies.front(), "own-pages=first-load");
 }
 
 }  // namespace

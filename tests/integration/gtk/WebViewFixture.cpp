@@ -2,14 +2,23 @@
 
 #include "support/gtk/GtkTestSupport.h"
 #include "platform/Application.h"
+#include "webview/WebBrowserServices.h"
 #include "webview/gtk/GtkWebBrowserService.h"
+
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 
 namespace corvane::test {
 
+namespace {
+constexpr const char* OwnOrigin = "http://own.test";
+}  // namespace
+
 void WebViewFixture::SetUp() {
-    if (!StartGtkApplication({.WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>()}))
+    auto webBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>();
+    webBrowsers->SetOwnPages({{OwnOrigin}, "fixture", "value"});
+    if (!StartGtkApplication({.WebBrowsers = std::move(webBrowsers)}))
         GTEST_SKIP() << "needs a display (DISPLAY is not set)";
     FWindow = platform::Application().CreateWindow();
     FBrowser = std::make_unique<webview::TZylWynWebBrowser>();
@@ -22,12 +31,23 @@ void WebViewFixture::SetUp() {
     };
     FBrowser->SetParent(FWindow.get());
     FWindow->Show();
-    LoadPage("<p>page</p>");
+    LoadOwnPage("<p>page</p>");
 }
 
 void WebViewFixture::LoadPage(const std::string& html) {
+    AwaitLoad([&] { FBrowser->LoadHTML(html); });
+}
+
+void WebViewFixture::LoadOwnPage(const std::string& html) {
+    AwaitLoad([&] {
+        webkit_web_view_load_html(static_cast<WebKitWebView*>(FBrowser->NativeBrowser()), html.c_str(),
+                                  (std::string(OwnOrigin) + "/").c_str());
+    });
+}
+
+void WebViewFixture::AwaitLoad(const std::function<void()>& load) {
     const auto before = FCompleted.size();
-    FBrowser->LoadHTML(html);
+    load();
     ASSERT_TRUE(SpinUntil([&] { return FCompleted.size() > before; }));
 }
 

@@ -111,8 +111,33 @@ protected:
 
     void TearDown() override { fs::remove_all(FTempDir); }
 
+    // A client that sends the access cookie, as this server's pages do.
     httplib::Client Client(const std::string& host = "127.0.0.1") const {
-        return httplib::Client(host, FServer.Port());
+        httplib::Client client(host, FServer.Port());
+        client.set_default_headers({{"Cookie", AccessCookie(FServer.AccessToken())}});
+        return client;
+    }
+
+    static std::string AccessCookie(const std::string& value) {
+        return std::string(TResourceServer::AccessCookieName) + "=" + value;
+    }
+
+    // Reads and writes a file through the local file routes with `headers`:
+    // both answer `status`, and only 200 reads or writes anything.
+    void ExpectLocalFileRoutes(httplib::Client& client, const httplib::Headers& headers, int status,
+                               const std::string& where) const {
+        WriteFile(FTempDir / "secret.txt", "secret");
+        const auto read = client.Get(LocalFileQuery(FTempDir / "secret.txt"), headers);
+        ASSERT_TRUE(read) << where;
+        EXPECT_EQ(read->status, status) << where;
+        EXPECT_EQ(read->body.find("c2VjcmV0") != std::string::npos, status == 200) << where;
+
+        const fs::path target = FTempDir / "posted.txt";
+        fs::remove(target);
+        const auto write = client.Post(LocalFileQuery(target), headers, R"({"Bytes":"QUJD"})", "application/json");
+        ASSERT_TRUE(write) << where;
+        EXPECT_EQ(write->status, status) << where;
+        EXPECT_EQ(fs::exists(target), status == 200) << where;
     }
 
     std::string LocalFileQuery(const fs::path& path) const { return "/?localfile=" + path.string(); }
@@ -281,7 +306,6 @@ TEST_F(ResourceServerTest, LocalFileWriteOnlyWhenBytesDecodeToSomething) {
 TEST_F(ResourceServerTest, LocalFileRoutesAnswerOnlyThisServersPages) {
     const std::string port = std::to_string(FServer.Port());
     const std::string other = std::to_string(FServer.Port() == 65535 ? 1024 : FServer.Port() + 1);
-    WriteFile(FTempDir / "secret.txt", "secret");
     struct Case {
         httplib::Headers headers;
         int status;
@@ -304,22 +328,42 @@ TEST_F(ResourceServerTest, LocalFileRoutesAnswerOnlyThisServersPages) {
     auto client = Client();
     for (const Case& c : cases) {
         const std::string where = c.headers.begin()->second + " / " + c.headers.rbegin()->second;
-        const auto read = client.Get(LocalFileQuery(FTempDir / "secret.txt"), c.headers);
-        ASSERT_TRUE(read) << where;
-        EXPECT_EQ(read->status, c.status) << where;
-        EXPECT_EQ(read->body.find("c2VjcmV0") != std::string::npos, c.status == 200) << where;
-
-        const fs::path target = FTempDir / "posted.txt";
-        fs::remove(target);
-        const auto write = client.Post(LocalFileQuery(target), c.headers, R"({"Bytes":"QUJD"})", "application/json");
-        ASSERT_TRUE(write) << where;
-        EXPECT_EQ(write->status, c.status) << where;
-        EXPECT_EQ(fs::exists(target), c.status == 200) << where;
+        ExpectLocalFileRoutes(client, c.headers, c.status, where);
     }
     // The archive answers every loopback client whatever it names.
     const auto archive = client.Get("/index.html", {{"Host", "evil.example"}, {"Origin", "http://evil.example"}});
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->status, 200);
+}
+
+TEST_F(ResourceServerTest, LocalFileRoutesAnswerOnlyRequestsWithTheAccessCookie) {
+    const std::string token = FServer.AccessToken();
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    EXPECT_NE(TResourceServer(nullptr).AccessToken(), token);
+    std::string oneDigitWrong = token;
+    oneDigitWrong.back() = oneDigitWrong.back() == '0' ? '1' : '0';
+    struct Case {
+        std::string cookie;  // empty: no Cookie header
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"", 403},
+        {"other=" + token, 403},
+        {AccessCookie(""), 403},
+        {AccessCookie(oneDigitWrong), 403},
+        {AccessCookie(token.substr(0, 31)), 403},
+        {AccessCookie(token + "0"), 403},
+        {"a=1; " + AccessCookie(token) + "; b=2", 200},
+    };
+    // A local process that found the port, with every header right but the cookie.
+    httplib::Client client("127.0.0.1", FServer.Port());
+    const std::string port = std::to_string(FServer.Port());
+    for (const Case& c : cases) {
+        httplib::Headers headers{{"Host", "127.0.0.1:" + port}, {"Origin", "http://127.0.0.1:" + port}};
+        if (!c.cookie.empty()) headers.emplace("Cookie", c.cookie);
+        ExpectLocalFileRoutes(client, headers, c.status, "cookie: " + c.cookie);
+    }
 }
 
 TEST_F(ResourceServerTest, BothLoopbackAddressesReachTheServer) {
