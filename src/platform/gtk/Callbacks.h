@@ -28,4 +28,12 @@ inline void FreeAction(gpointer action) {
 
 inline void FreeActionClosure(gpointer action, GClosure*) { FreeAction(action); }
 
+// Runs an action once, when the main loop is idle at `priority`.
+inline void RunWhenIdle(TAction action, int priority = G_PRIORITY_DEFAULT_IDLE) {
+    g_idle_add_full(priority, [](gpointer work) -> gboolean {
+        CallGuarded("queued work", *static_cast<TAction*>(work));
+        return G_SOURCE_REMOVE;
+    }, ActionForGLib(std::move(action)), FreeAction);
+}
+
 }  // namespace corvane::platform::gtk

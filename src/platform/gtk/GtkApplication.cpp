@@ -18,11 +18,6 @@ namespace corvane::platform::gtk {
 
 namespace {
 
-gboolean RunOnce(gpointer action) {
-    CallGuarded("queued work", *static_cast<TAction*>(action));
-    return G_SOURCE_REMOVE;
-}
-
 gboolean RunTick(gpointer action) {
     CallGuarded("timer", *static_cast<TAction*>(action));
     return G_SOURCE_CONTINUE;
@@ -58,7 +53,7 @@ public:
     bool Terminated() const override { return FTerminated; }
 
     void PostToMainThread(std::function<void()> work) override {
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunOnce, ActionForGLib(std::move(work)), FreeAction);
+        RunWhenIdle(std::move(work));
     }
 
     void ProcessMessages() override {

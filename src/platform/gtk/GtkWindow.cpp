@@ -196,7 +196,9 @@ TGtkMenuBar& TGtkWindow::MenuBar() {
 
 std::unique_ptr<IPopupMenu> TGtkWindow::CreatePopupMenu() { return std::make_unique<TGtkPopupMenu>(NativeWindow()); }
 
-void TGtkWindow::StartFileDrag(const std::string& path) { gtk::StartFileDrag(path); }
+void TGtkWindow::StartFileDrag(const std::string& path) {
+    gtk::StartFileDrag(gtk_bin_get_child(GTK_BIN(FOverlay)), path);
+}
 
 void TGtkWindow::AddTopButton(const std::string& text, std::function<void()> onClick) {
     GtkWidget* button = gtk_button_new_with_label(text.c_str());
@@ -211,6 +213,7 @@ void TGtkWindow::SetContent(GtkWidget* content) {
     if (current == content) return;
     if (current) gtk_container_remove(GTK_CONTAINER(FOverlay), current);
     if (!content) return;
+    WatchPageDrags(content);
     if (GtkWidget* parent = gtk_widget_get_parent(content)) {
         // Keep it alive between the two containers.
         g_object_ref(content);

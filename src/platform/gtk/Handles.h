@@ -29,6 +29,22 @@ inline void DestroyWidget(gpointer widget) {
 template <typename T>
 using TWidgetPtr = std::unique_ptr<T, TReleaser<DestroyWidget>>;
 
+// A weak reference to a GObject, for callbacks that may outlive it.
+template <typename T>
+class TGWeakRef {
+public:
+    explicit TGWeakRef(T* object) { g_weak_ref_init(&FRef, object); }
+    ~TGWeakRef() { g_weak_ref_clear(&FRef); }
+    TGWeakRef(const TGWeakRef&) = delete;
+    TGWeakRef& operator=(const TGWeakRef&) = delete;
+
+    // A reference that keeps the object while held; empty once it is gone.
+    TGObjectPtr<T> Get() { return TGObjectPtr<T>(static_cast<T*>(g_weak_ref_get(&FRef))); }
+
+private:
+    GWeakRef FRef;
+};
+
 using TMainLoopPtr = std::unique_ptr<GMainLoop, TReleaser<g_main_loop_unref>>;
 
 // Takes a reference to a newly created object, sinking a floating one.

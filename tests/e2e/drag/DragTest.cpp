@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace corvane::e2e {
 namespace {
@@ -31,15 +32,23 @@ constexpr const char* TargetY = "140";
 constexpr const char* FileName = "Grüße und Küsse.txt";
 constexpr const char* EncodedFileName = "Gr%C3%BC%C3%9Fe%20und%20K%C3%BCsse.txt";
 
-// The whole page starts the drag when the first button goes down on it.
+// The whole page starts the file drag: on "mousedown", as meant, or on
+// "dragstart" of an element WebKit drags itself, whose drag the host cancels
+// (WebKit then ends it: "dragend").
 const char* const DragPage = R"js(
+const { path, startOn } = CorvaneTestConfig.params;
 const area = document.createElement("div");
 area.style.cssText = "position: fixed; inset: 0;";
-area.addEventListener("mousedown", async (event) => {
+area.draggable = startOn === "dragstart";
+area.addEventListener(startOn, async (event) => {
   if (event.button !== 0) return;
-  event.preventDefault();
-  Corvane.files.startDrag(CorvaneTestConfig.params.path);
+  if (startOn === "mousedown") event.preventDefault();
+  Corvane.files.startDrag(path);
   await report("dragStarted", true);
+  if (startOn === "mousedown") await reportDone();
+});
+area.addEventListener("dragend", async () => {
+  await report("pageDragEnded", true);
   await reportDone();
 });
 document.body.appendChild(area);
@@ -49,8 +58,9 @@ report("ready", true);
 class TFileDragTest : public TE2eTest {
 protected:
     // Drags `path` from the page onto the drop target, which must receive `uri` alone.
-    void ExpectDropOf(const std::filesystem::path& path, const std::string& uri) {
+    void ExpectDropOf(const std::filesystem::path& path, const std::string& uri, const char* startOn = "mousedown") {
         SetParam("path", json::Value::String(path.string()));
+        SetParam("startOn", json::Value::String(startOn));
         WriteScriptApp(DragPage);
         TAppProcess target({CORVANE_E2E_DROP_TARGET, TargetLeft, TargetTop}, WorkDir(), "drop-target");
 
@@ -58,9 +68,14 @@ protected:
             ASSERT_TRUE(PollUntil([&] { return target.Stdout() == "ready\n"; }, DropLimit)) << target.Stderr();
             ASSERT_FALSE(WaitForResult(app, "ready").isNull());
             ASSERT_EQ(RunTool({"xdotool", "mousemove", PageX, PageY, "mousedown", "1"}, WorkDir()), 0);
-            ASSERT_FALSE(WaitForResult(app, "dragStarted").isNull());
-            // The host starts the drag a little after the page asks; a drag
-            // follows only the moves made once it has begun, so keep moving.
+            // "dragstart" needs the pointer to move; stay over the page until
+            // the page has asked and, there, WebKit's drag is gone.
+            const char* const started = startOn == std::string_view("dragstart") ? "pageDragEnded" : "dragStarted";
+            ASSERT_TRUE(PollUntil([&] {
+                RunTool({"xdotool", "mousemove_relative", "2", "2"}, WorkDir());
+                return !WaitForResult(app, started, {}, 1s).isNull();
+            }, DropLimit));
+            // A drag follows only the moves made once it has begun, so keep moving.
             const bool over = PollUntil([&] {
                 RunTool({"xdotool", "mousemove", TargetX, TargetY, "mousemove_relative", "1", "1"}, WorkDir());
                 return target.Stdout().find("over\n") != std::string::npos;
@@ -81,6 +96,12 @@ TEST_F(TFileDragTest, DropTargetReceivesTheFileUri) {
     const auto path = WorkDir() / FileName;
     std::ofstream(path) << "Hallo";
     ExpectDropOf(path, "file://" + WorkDir().string() + "/" + EncodedFileName);
+}
+
+TEST_F(TFileDragTest, FileDragReplacesTheDragWebKitBegan) {
+    const auto path = WorkDir() / FileName;
+    std::ofstream(path) << "Hallo";
+    ExpectDropOf(path, "file://" + WorkDir().string() + "/" + EncodedFileName, "dragstart");
 }
 
 TEST_F(TFileDragTest, PathNamingNothingIsDraggedAllTheSame) {
