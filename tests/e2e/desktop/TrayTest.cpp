@@ -169,5 +169,35 @@ TEST_F(TTrayTest, WithoutAWatcherTheHostSaysSoAndRegistersWhenOneStarts) {
     EXPECT_EQ(run.Stderr.find(NoTrayLine, first + 1), std::string::npos) << run.Stderr;
 }
 
+TEST_F(TTrayTest, TheDemoShowsItsIconFromItsOwnServer) {
+    TTestWatcher watcher;
+    // The demo keeps its settings under the data folder: a fresh one here.
+    TAppProcess demo({CORVANE_E2E_DEMO}, WorkDir(), "demo", {{"XDG_DATA_HOME", (WorkDir() / "data").string()}});
+    const std::optional<std::string> item = watcher.WaitForItem(60s);
+    ASSERT_TRUE(item.has_value()) << demo.Stderr();
+    g_autoptr(GVariant) toolTip = watcher.ItemProperty(*item, "ToolTip");
+    ASSERT_NE(toolTip, nullptr);
+    const gchar* title = nullptr;
+    g_variant_get_child(toolTip, 2, "&s", &title);
+    EXPECT_STREQ(title, "Corvane Demo");
+    // The image came over http from the demo's resource server: its centre is opaque.
+    g_autoptr(GVariant) icon = watcher.ItemProperty(*item, "IconPixmap");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(g_variant_n_children(icon), 4u);
+    gint32 size = 0;
+    g_autoptr(GVariant) bytes = nullptr;
+    g_variant_get_child(icon, 3, "(ii@ay)", &size, &size, &bytes);
+    gsize length = 0;
+    const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &length, 1));
+    ASSERT_EQ(length, 48u * 48u * 4u);
+    EXPECT_EQ(argb[(24 * 48 + 24) * 4], 0xff);
+    g_autoptr(GVariant) layout = watcher.MenuLayout(*item);
+    ASSERT_NE(layout, nullptr);
+    const TMenuEntry quit = FindMenuEntry(layout, "Quit");
+    EXPECT_NE(quit.Properties, nullptr);
+    if (quit.Properties) g_variant_unref(quit.Properties);
+    demo.Stop();
+}
+
 }  // namespace
 }  // namespace corvane::e2e
