@@ -169,6 +169,46 @@ TEST_F(TTrayTest, WithoutAWatcherTheHostSaysSoAndRegistersWhenOneStarts) {
     EXPECT_EQ(run.Stderr.find(NoTrayLine, first + 1), std::string::npos) << run.Stderr;
 }
 
+// Each window has an item of its own; a click on the second window's icon closes that window.
+const char* const TwoWindowsPage = R"js(
+(async () => {
+  const second = Corvane.windows.currentFormClass() !== "";
+  Corvane.tray.onClick(() => { if (second) Corvane.windows.close("TForm2"); });
+  Corvane.tray.set({ hint: second ? "second" : "main" });
+  if (second) return;
+  Corvane.windows.onClosed((data) => { if (data.FormClass === "TForm2") reportDone(); });
+  await Corvane.windows.open("TForm2", "Unit1", null, { timeoutMs: 30000 });
+  await report("ready", true);
+})();
+)js";
+
+TEST_F(TTrayTest, ClosingAWindowTakesItsItemOffTheBus) {
+    WriteScriptApp(TwoWindowsPage);
+    WriteAppFile("Unit1.TForm2.json", R"({"Caption": "Second window", "Width": 420, "Height": 300})");
+    TTestWatcher watcher;
+    std::string mainItem, secondItem;
+    bool secondGone = false, mainStays = false;
+    const TAppRun run = RunUntilFinished([&](TAppProcess& app) {
+        if (WaitForResult(app, "ready").isNull()) return;
+        ASSERT_TRUE(PollUntil([&] { return watcher.Items().size() >= 2; }, 40s));
+        for (const std::string& item : watcher.Items()) {
+            g_autoptr(GVariant) toolTip = watcher.ItemProperty(item, "ToolTip");
+            ASSERT_NE(toolTip, nullptr);
+            const gchar* title = nullptr;
+            g_variant_get_child(toolTip, 2, "&s", &title);
+            (std::string(title) == "second" ? secondItem : mainItem) = item;
+        }
+        ASSERT_FALSE(secondItem.empty());
+        ASSERT_TRUE(watcher.CallItem(secondItem, "Activate", g_variant_new("(ii)", 0, 0)));
+        secondGone = PollUntil([&] { return !watcher.HasOwner(secondItem); }, 40s);
+        mainStays = watcher.HasOwner(mainItem);
+    });
+    ASSERT_TRUE(run.Finished) << run.Describe();
+    EXPECT_NE(mainItem, secondItem);
+    EXPECT_TRUE(secondGone);
+    EXPECT_TRUE(mainStays);
+}
+
 TEST_F(TTrayTest, TheDemoShowsItsIconFromItsOwnServer) {
     TTestWatcher watcher;
     // The demo keeps its settings under the data folder: a fresh one here.
