@@ -237,7 +237,10 @@ private:
 void HandleItemCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName, const gchar* methodName,
                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     const char* destination = g_dbus_message_get_destination(g_dbus_method_invocation_get_message(invocation));
-    const auto found = Items().find(destination ? destination : "");
+    auto found = Items().find(destination ? destination : "");
+    // Trays built on GDBus proxies address the name's owner, our unique name:
+    // that is only clear while the process has one item.
+    if (found == Items().end() && Items().size() == 1) found = Items().begin();
     if (found == Items().end()) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT,
                                               "No tray item is known under this bus name.");

@@ -97,6 +97,15 @@ bool TTestWatcher::HasOwner(const std::string& name) const {
     return owned;
 }
 
+std::string TTestWatcher::Owner(const std::string& name) const {
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        FBus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, CallLimitMs, nullptr, nullptr);
+    const gchar* owner = "";
+    if (reply) g_variant_get(reply, "(&s)", &owner);
+    return owner;
+}
+
 GVariant* TTestWatcher::ItemProperty(const std::string& item, const char* property) const {
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         FBus, item.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",

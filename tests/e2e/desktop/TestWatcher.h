@@ -28,6 +28,8 @@ public:
     std::optional<std::string> WaitForItem(std::chrono::seconds limit) const;
     // Whether `name` has an owner on the bus now.
     bool HasOwner(const std::string& name) const;
+    // The unique name that owns `name`; empty when none does.
+    std::string Owner(const std::string& name) const;
 
     // A property of the item; null when it cannot be read. The caller owns it.
     GVariant* ItemProperty(const std::string& item, const char* property) const;

@@ -104,6 +104,11 @@ TEST_F(TTrayTest, APanelReadsTheItemAndItsClicksReachThePage) {
         g_variant_get_child(toolTip, 2, "&s", &title);
         hint = title;
 
+        // Trays on GDBus proxies read the item through its owner's unique name.
+        g_autoptr(GVariant) byOwner = watcher.ItemProperty(watcher.Owner(*item), "ToolTip");
+        ASSERT_NE(byOwner, nullptr);
+        EXPECT_TRUE(g_variant_equal(byOwner, toolTip));
+
         g_autoptr(GVariant) icon = watcher.ItemProperty(*item, "IconPixmap");
         ASSERT_NE(icon, nullptr);
         for (gsize i = 0; i < g_variant_n_children(icon); ++i) {
