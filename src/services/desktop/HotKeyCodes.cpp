@@ -42,7 +42,7 @@ unsigned TranslateModifiers(std::int32_t shortcut) {
     return modifiers;
 }
 
-std::string HotkeyKeyText(std::int32_t shortcut) { return "Hotkey" + std::to_string(shortcut); }
+std::string HotkeyKeyText(std::int32_t shortcut) { return std::string(HotkeyPrefix) + std::to_string(shortcut); }
 
 std::uint32_t HotkeySignature(std::int32_t number) {
     std::string text = std::to_string(number);

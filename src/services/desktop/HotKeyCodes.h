@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane::services {
 
@@ -21,6 +22,8 @@ std::optional<platform::TKey> TranslateKeyCode(std::uint8_t code);
 
 // The platform modifiers of a shortcut; bits other than the four are ignored.
 unsigned TranslateModifiers(std::int32_t shortcut);
+
+inline constexpr std::string_view HotkeyPrefix = "Hotkey";
 
 // "Hotkey" followed by the decimal text of the shortcut.
 std::string HotkeyKeyText(std::int32_t shortcut);

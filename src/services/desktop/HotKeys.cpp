@@ -71,7 +71,9 @@ private:
         for (const auto& [key, entry] : FGlobalDictionary) {
             if (entry.signature != signature) continue;
             json::Value event = json::Value::MakeObject();
-            event.add("Shortcut", json::Value::String(key.substr(key.find("Hotkey") + 6)));
+            std::string shortcut = key;
+            shortcut.erase(shortcut.find(HotkeyPrefix), HotkeyPrefix.size());
+            event.add("Shortcut", json::Value::String(std::move(shortcut)));
             FConnector.SendWebMessage(bridge::NM_SHORTCUT_CHANGE, std::move(event));
             return;
         }
