@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 // Ctrl+Shift+K counts and is given up after its first press, when
-// Ctrl+Shift+J comes in as a marker; Ctrl+Shift+Z serves the layout change;
-// Ctrl+Shift+L is held by another program.
+// Ctrl+Shift+J comes in as a marker; Ctrl+Shift+Z serves the layout change
+// and the lock keys; Ctrl+Shift+L is held by another program.
 const char* const HotKeyPage = R"js(
 const presses = [];
 async function heard(name) {
@@ -33,7 +33,7 @@ async function heard(name) {
     Corvane.shortcuts.add("Ctrl+Shift+J", () => heard("J"));
     await report("replaced", true);
   }
-  if (name === "Z") await reportDone();
+  if (presses.length === 4) await reportDone();
 }
 Corvane.shortcuts.add("CmdOrCtrl+Shift+K", () => heard("K"));
 Corvane.shortcuts.add("Ctrl+Shift+Z", () => heard("Z"));
@@ -86,7 +86,7 @@ protected:
         TE2eTest::TearDown();
     }
 
-    void Type(const char* keys) const { ASSERT_EQ(RunTool({"xdotool", "key", "--clearmodifiers", keys}, WorkDir()), 0); }
+    void Type(const char* keys) const { ASSERT_EQ(RunTool({"xdotool", "key", keys}, WorkDir()), 0); }
 
     bool WaitForPresses(TAppProcess& app, std::size_t count) const {
         const TPageReport report = WaitForReport(app, [&](const TPageReport& r) {
@@ -118,10 +118,17 @@ TEST_F(THotKeyTest, PressesReachThePageOnceAndFollowTheLayout) {
         ASSERT_EQ(RunTool({"setxkbmap", "de"}, WorkDir()), 0);
         ASSERT_TRUE(PollUntil([] { return HostHolds(XK_z); }, 40s));
         Type("ctrl+shift+z");
+        ASSERT_TRUE(WaitForPresses(app, 3));
+        // With Caps Lock and Num Lock on, the same press.
+        Type("Caps_Lock");
+        Type("Num_Lock");
+        Type("ctrl+shift+z");
+        Type("Caps_Lock");
+        Type("Num_Lock");
     });
 
     ASSERT_TRUE(run.Finished) << run.Describe();
-    EXPECT_EQ(run.Result("presses"), *json::Parse(R"(["K", "J", "Z"])")) << run.Describe();
+    EXPECT_EQ(run.Result("presses"), *json::Parse(R"(["K", "J", "Z", "Z"])")) << run.Describe();
     EXPECT_THAT(run.Stderr, HasSubstr("corvane: the global shortcut Ctrl+Shift+L was not registered: another program holds it."));
 }
 
