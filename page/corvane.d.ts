@@ -182,6 +182,14 @@ declare namespace Corvane {
     readonly KEY_ALL_ACCESS: 983103;
   };
 
+  /** The modifier bits of a shortcut's number (shortcuts); the key code, in the Windows numbering, is its low byte. */
+  const ShortcutModifier: {
+    readonly Command: 0x1000;
+    readonly Shift: 0x2000;
+    readonly Control: 0x4000;
+    readonly Alt: 0x8000;
+  };
+
   type MessageName = keyof typeof MessageID;
   /** A message number that has a name; send and friends also take numbers without one. */
   type KnownMessageID = (typeof MessageID)[MessageName];
@@ -887,6 +895,76 @@ declare namespace Corvane {
 
     /** Calls handler for every item chosen in either menu, after the item's own onClick. */
     function onClick(handler: (click: MenuClick) => void): Unsubscribe;
+  }
+
+  /** An item of the tray menu: "Enabled" is true unless given. Radio items take the mark when chosen; others keep theirs. */
+  interface TrayMenuItem extends Omit<MenuItem, "AutoCheck" | "Items" | "onClick"> {
+    /** The submenu. */
+    Items?: TrayMenuItem[];
+    /** Runs in the page when the item is chosen; not sent to the host. */
+    onClick?: (click: TrayMenuClick) => void;
+  }
+
+  /** A choice in the tray menu (NM_TRAYICON_MENUCLICK). */
+  interface TrayMenuClick {
+    /** Positions of the item and its ancestors, outermost first; separators count. */
+    path: number[];
+    /** path joined by "-", as the host sends it. */
+    index: string;
+    /** The item's mark after the choice. */
+    checked: boolean;
+    /** The object that defined the item. */
+    item: TrayMenuItem | undefined;
+  }
+
+  interface TrayDefinition {
+    /** The image's address, relative to the page or a file: URL; an image that cannot be read leaves none. */
+    icon?: string;
+    /** The tooltip. */
+    hint?: string;
+    /** The menu. */
+    items?: TrayMenuItem[];
+  }
+
+  /** The window's tray icon; only a window's first definition counts, and the icon goes with the window. */
+  namespace tray {
+    /** Puts the icon into the tray (NM_TRAYICON_UPDATE). */
+    function set(definition: TrayDefinition): void;
+
+    /** Calls handler for every click on the icon itself (NM_TRAYICON_CLICK). */
+    function onClick(handler: () => void): Unsubscribe;
+
+    /** Calls handler for every item chosen in the tray menu, after the item's own onClick. */
+    function onMenuClick(handler: (click: TrayMenuClick) => void): Unsubscribe;
+  }
+
+  /** A press of a shortcut the page added (NM_SHORTCUT_CHANGE). */
+  interface ShortcutPress {
+    /** The shortcut's number, as add returned it. */
+    shortcut: number;
+  }
+
+  /**
+   * System-wide shortcuts, written as "CmdOrCtrl+Shift+K", "Alt+F1", "^Q", "Ctrl+Num5"
+   * (modifiers CmdOrCtrl, Ctrl, Shift, Alt, Cmd; keys A-Z, 0-9, F1-F24, Num0-Num9,
+   * NumAdd, NumSub, NumMult, NumDiv, NumDec, Left, Up, Right, Down, Home, End, PageUp,
+   * PageDown, Insert, Delete, Help, Backspace, Tab, Enter, Esc, Space) or as the host's number.
+   */
+  namespace shortcuts {
+    /** The number of a shortcut; throws a TypeError on a text it cannot read. */
+    function code(shortcut: string | number): number;
+
+    /**
+     * Claims the shortcut for the whole desktop (NM_SHORTCUT_ADD), calls onPress for each
+     * press and returns its number. Keys without a host code (Insert, F21-F24) claim nothing.
+     */
+    function add(shortcut: string | number, onPress?: (press: ShortcutPress) => void): number;
+
+    /** Gives the shortcut up and forgets its onPress handlers (NM_SHORTCUT_REMOVE). */
+    function remove(shortcut: string | number): void;
+
+    /** Calls handler for every press of any shortcut the page added. */
+    function onPress(handler: (press: ShortcutPress) => void): Unsubscribe;
   }
 
   interface PluginLoadAnswer {

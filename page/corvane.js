@@ -28,7 +28,7 @@
  *   message of that number; Corvane.onAny(handler) calls handler(message) for
  *   every message. Both return a function that removes the handler.
  * - The families (Corvane.windows, files, ini, registry, dialogs, shell,
- *   clipboard, menu, plugins, about) give one function per message. A function whose
+ *   clipboard, menu, tray, shortcuts, plugins, about) give one function per message. A function whose
  *   message is answered returns a promise of the answer's MessageData (unless
  *   its comment says otherwise) and takes {timeoutMs} last; the others return
  *   nothing and throw as send does. Their on... functions work as on().
@@ -1006,6 +1006,196 @@
     },
   };
 
+  // The window's tray icon (status item), with a tooltip and a menu of items
+  // under the menu keys above. Only a window's first definition counts.
+  let trayItems = [];
+  const trayMenuClickHandlers = new Set();
+
+  // An entry the host gets without "Enabled" shows disabled; here items are
+  // enabled unless they say otherwise, as in the other menus.
+  function trayEntries(items) {
+    return Array.from(items ?? [], (item) => {
+      if (item === null || typeof item !== "object") return item;
+      const entry = { ...item };
+      delete entry.onClick;
+      if (entry.Enabled === undefined && entry.Caption !== "-") entry.Enabled = true;
+      if (Array.isArray(item.Items)) entry.Items = trayEntries(item.Items);
+      return entry;
+    });
+  }
+
+  // A relative icon address is read from the page's own server.
+  function iconUrl(icon) {
+    const base = root.location?.href;
+    if (!icon || !base) return icon;
+    try {
+      return new URL(icon, base).href;
+    } catch {
+      return icon;
+    }
+  }
+
+  on(MessageID.NM_TRAYICON_MENUCLICK, (data) => {
+    const path = String(data.MenuItemIndex).split("-").map(Number);
+    let item;
+    let level = trayItems;
+    for (const position of path) {
+      item = level?.[position];
+      level = item?.Items;
+    }
+    const click = { path, index: data.MenuItemIndex, checked: data.Checked === true, item };
+    for (const handler of [item?.onClick, ...trayMenuClickHandlers]) {
+      if (typeof handler !== "function") continue;
+      try {
+        handler(click);
+      } catch (error) {
+        console.error("Corvane: a tray menu click handler failed:", error);
+      }
+    }
+  });
+
+  const tray = {
+    /**
+     * Puts the window's icon into the tray (NM_TRAYICON_UPDATE): icon is an
+     * image address (relative to the page, or a file: URL), hint the tooltip,
+     * items the menu. Only the first call of a window takes effect; the icon
+     * goes when the window closes.
+     */
+    set({ icon, hint, items } = {}) {
+      const data = {};
+      if (hint != null) data.Hint = String(hint);
+      if (icon != null) data.Icon = iconUrl(String(icon));
+      if (items != null) {
+        trayItems = Array.from(items);
+        data.PopupMenu = { Items: trayEntries(trayItems) };
+      }
+      send(MessageID.NM_TRAYICON_UPDATE, data);
+    },
+
+    /** Calls handler() for every click on the icon itself (NM_TRAYICON_CLICK). */
+    onClick(handler) {
+      return on(MessageID.NM_TRAYICON_CLICK, () => handler());
+    },
+
+    /**
+     * Calls handler({path, index, checked, item}) for every entry chosen in the
+     * tray menu (NM_TRAYICON_MENUCLICK), after the item's own onClick; as in
+     * menu.onClick. A radio item takes the mark from its group; other items
+     * keep theirs.
+     */
+    onMenuClick(handler) {
+      trayMenuClickHandlers.add(handler);
+      return () => {
+        trayMenuClickHandlers.delete(handler);
+      };
+    },
+  };
+
+  // System-wide shortcuts, written as "CmdOrCtrl+Shift+K", "Alt+F1", "^Q" or
+  // given as the host's number: the key code (Windows numbering) plus the
+  // bits of Corvane.ShortcutModifier. "CmdOrCtrl" is Control, as the host expects.
+  const ShortcutModifier = Object.freeze({ Command: 0x1000, Shift: 0x2000, Control: 0x4000, Alt: 0x8000 });
+
+  const shortcutModifierNames = {
+    cmdorctrl: ShortcutModifier.Control,
+    commandorcontrol: ShortcutModifier.Control,
+    ctrl: ShortcutModifier.Control,
+    control: ShortcutModifier.Control,
+    shift: ShortcutModifier.Shift,
+    alt: ShortcutModifier.Alt,
+    option: ShortcutModifier.Alt,
+    cmd: ShortcutModifier.Command,
+    command: ShortcutModifier.Command,
+    super: ShortcutModifier.Command,
+    meta: ShortcutModifier.Command,
+  };
+
+  const shortcutKeyCodes = {
+    backspace: 8, tab: 9, enter: 13, return: 13, esc: 27, escape: 27, space: 32,
+    pageup: 33, pagedown: 34, end: 35, home: 36, left: 37, up: 38, right: 39, down: 40,
+    insert: 45, ins: 45, delete: 46, del: 46, help: 47,
+    nummult: 106, numadd: 107, numsub: 109, numdec: 110, numdiv: 111,
+  };
+
+  function shortcutKeyCode(name) {
+    const key = name.toLowerCase();
+    if (/^[a-z]$/.test(key)) return key.toUpperCase().charCodeAt(0);
+    if (/^[0-9]$/.test(key)) return key.charCodeAt(0);
+    if (/^num[0-9]$/.test(key)) return 96 + Number(key[3]);
+    const f = /^f([1-9]|1[0-9]|2[0-4])$/.exec(key);
+    if (f) return 111 + Number(f[1]);
+    return shortcutKeyCodes[key];
+  }
+
+  /** The host's number of a shortcut text (or number); throws on a text it cannot read. */
+  function shortcutCode(shortcut) {
+    if (typeof shortcut === "number" && Number.isInteger(shortcut)) return shortcut;
+    let text = String(shortcut).trim();
+    let code = 0;
+    if (text.startsWith("^") && text.length > 1) {
+      code |= ShortcutModifier.Control;
+      text = text.slice(1);
+    }
+    const parts = text.split("+");
+    // "Ctrl++" names the plus key.
+    if (parts.length > 1 && parts[parts.length - 1] === "" && parts[parts.length - 2] === "") parts.splice(-2, 2, "numadd");
+    const keyName = parts.pop();
+    for (const part of parts) {
+      const modifier = shortcutModifierNames[part.trim().toLowerCase()];
+      if (modifier === undefined) throw new TypeError(`Corvane: "${part}" is no modifier in the shortcut "${shortcut}".`);
+      code |= modifier;
+    }
+    const keyCode = keyName === undefined ? undefined : shortcutKeyCode(keyName.trim());
+    if (keyCode === undefined) throw new TypeError(`Corvane: the shortcut "${shortcut}" names no key the host knows.`);
+    return code | keyCode;
+  }
+
+  const shortcutHandlers = new Map();
+
+  on(MessageID.NM_SHORTCUT_CHANGE, (data) => {
+    const code = Number(data.Shortcut);
+    const handlers = shortcutHandlers.get(code);
+    if (handlers === undefined) return;
+    for (const handler of [...handlers]) {
+      try {
+        handler({ shortcut: code });
+      } catch (error) {
+        console.error("Corvane: a shortcut handler failed:", error);
+      }
+    }
+  });
+
+  const shortcuts = {
+    /** The host's number of a shortcut text; throws a TypeError on one it cannot read. */
+    code: shortcutCode,
+
+    /**
+     * Claims the shortcut for the whole desktop (NM_SHORTCUT_ADD) and calls
+     * onPress({shortcut}) for each press; returns its number. Adding it again
+     * only adds onPress. Keys without a host code (Insert, F21 to F24) claim
+     * nothing; a combination another program holds is not claimed either.
+     */
+    add(shortcut, onPress) {
+      const code = shortcutCode(shortcut);
+      if (!shortcutHandlers.has(code)) shortcutHandlers.set(code, new Set());
+      if (typeof onPress === "function") shortcutHandlers.get(code).add(onPress);
+      send(MessageID.NM_SHORTCUT_ADD, { Shortcut: code });
+      return code;
+    },
+
+    /** Gives the shortcut up (NM_SHORTCUT_REMOVE) and forgets its onPress handlers. */
+    remove(shortcut) {
+      const code = shortcutCode(shortcut);
+      shortcutHandlers.delete(code);
+      send(MessageID.NM_SHORTCUT_REMOVE, { Shortcut: code });
+    },
+
+    /** Calls handler({shortcut}) for every press of any shortcut this page added (NM_SHORTCUT_CHANGE). */
+    onPress(handler) {
+      return on(MessageID.NM_SHORTCUT_CHANGE, (data) => handler({ shortcut: Number(data.Shortcut) }));
+    },
+  };
+
   // Native plug-in libraries. Texts go in and out as they are, by convention JSON.
   const plugins = {
     /** Loads the library name (a file name or path); resolves with {Result}: 0 when it failed or is loaded already. */
@@ -1047,6 +1237,7 @@
     Platform,
     Architecture,
     KeyAccess,
+    ShortcutModifier,
     send,
     request,
     requestAny,
@@ -1062,6 +1253,8 @@
     shell,
     clipboard,
     menu,
+    tray,
+    shortcuts,
     plugins,
   };
 

@@ -182,6 +182,7 @@ function startMainWindow() {
   task("text-state", () => echoTexts(SAMPLE_TEXTS));
   startSecondWindowCard();
   startMenusCard();
+  startTrayCard();
   task("desk-state", startDesktopServicesCard);
   // "--open-second-window" on the command line (NM_APP_PARAMS) opens it at start.
   Corvane.shell.params({ timeoutMs: ANSWER_TIMEOUT_MS }).then((params) => {
@@ -279,6 +280,35 @@ function startMenusCard() {
     event.preventDefault();
     Corvane.files.startDrag(path);
   });
+}
+
+// An icon in the desktop's tray with a menu, and a shortcut that works in
+// every application; both bring the second window to the front.
+function startTrayCard() {
+  const showEvent = (text) => ($("tray-event").textContent = text);
+  const theme = (name) => ({ Caption: name, RadioItem: true, GroupIndex: 1, Checked: name === "Light" });
+  Corvane.tray.set({
+    icon: "tray.svg",
+    hint: "Corvane Demo",
+    items: [
+      { Caption: "Bring the second window forward", onClick: () => $("second-open").click() },
+      { Caption: "-" },
+      { Caption: "Theme", Items: [theme("Light"), theme("Dark")] },
+      { Caption: "-" },
+      { Caption: "Quit", onClick: () => Corvane.send(MessageID.NM_APP_TERMINATE, {}) },
+    ],
+  });
+  Corvane.tray.onClick(() => showEvent("icon clicked (50)"));
+  Corvane.tray.onMenuClick((click) =>
+    showEvent(`${click.item?.Caption ?? "?"} (51, ${click.index}${click.checked ? ", checked" : ""})`)
+  );
+
+  let presses = 0;
+  Corvane.shortcuts.add("CmdOrCtrl+Shift+D", () => {
+    $("shortcut-presses").textContent = String(++presses);
+    $("second-open").click();
+  });
+  setBadge("tray-state", "in the tray", "ok");
 }
 
 // The main window's side of the second window: open it, follow its events, talk to it.

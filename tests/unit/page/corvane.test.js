@@ -594,7 +594,7 @@ test("about", async (t) => {
 
 test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "plugins"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
     // Overloads declare one function more than once.
@@ -1290,5 +1290,92 @@ test("menus", async (t) => {
       ["menuBar", [0, 2], "0-2", false, "Quit"],
       ["popup", [1], "1", true, "Wrap"],
     ]);
+  });
+});
+
+test("tray", async (t) => {
+  await t.test("the definition goes out with enabled entries and without the item handlers", () => {
+    const { Corvane, posts } = loadPage({ URL, location: { href: "http://127.0.0.1:4711/app/index.html" } });
+    Corvane.tray.set({
+      icon: "img/tray.png",
+      hint: "Demo",
+      items: [
+        { Caption: "Show", onClick: () => {} },
+        { Caption: "-" },
+        { Caption: "Size", Items: [{ Caption: "Small", RadioItem: true, GroupIndex: 1 }, { Caption: "Off", Enabled: false }] },
+      ],
+    });
+    Corvane.tray.set({ icon: "file:///usr/share/icons/a.png" });
+    assertPosted(posts[0], 49, {
+      Hint: "Demo",
+      Icon: "http://127.0.0.1:4711/app/img/tray.png",
+      PopupMenu: {
+        Items: [
+          { Caption: "Show", Enabled: true },
+          { Caption: "-" },
+          {
+            Caption: "Size",
+            Enabled: true,
+            Items: [{ Caption: "Small", RadioItem: true, GroupIndex: 1, Enabled: true }, { Caption: "Off", Enabled: false }],
+          },
+        ],
+      },
+    });
+    assertPosted(posts[1], 49, { Icon: "file:///usr/share/icons/a.png" });
+  });
+
+  await t.test("clicks reach the icon's handlers and chosen entries their item first", () => {
+    const { page, Corvane } = loadPage();
+    const heard = [];
+    Corvane.tray.set({ items: [{ Caption: "A" }, { Caption: "B", Items: [{ Caption: "C", onClick: (c) => heard.push(["item", c.index]) }] }] });
+    Corvane.tray.onClick(() => heard.push(["icon"]));
+    const stop = Corvane.tray.onMenuClick((c) => heard.push([plain(c.path), c.index, c.checked, c.item?.Caption]));
+    deliver(page, 50, {});
+    deliver(page, 51, { MenuItemIndex: "1-0", Checked: true });
+    deliver(page, 51, { MenuItemIndex: "0", Checked: false });
+    stop();
+    deliver(page, 51, { MenuItemIndex: "0", Checked: false });
+    assert.deepEqual(heard, [["icon"], ["item", "1-0"], [[1, 0], "1-0", true, "C"], [[0], "0", false, "A"]]);
+  });
+});
+
+test("shortcuts", async (t) => {
+  await t.test("texts become the host's numbers", () => {
+    const { Corvane } = loadPage();
+    const cases = [
+      ["CmdOrCtrl+Shift+K", 0x4000 + 0x2000 + 75],
+      ["Ctrl+A", 0x4000 + 65],
+      ["^Q", 0x4000 + 81],
+      ["alt+f1", 0x8000 + 112],
+      ["Cmd+Option+F24", 0x1000 + 0x8000 + 135],
+      ["Shift+5", 0x2000 + 53],
+      ["Ctrl+Num7", 0x4000 + 103],
+      ["Ctrl++", 0x4000 + 107],
+      ["Ctrl+Left", 0x4000 + 37],
+      ["Insert", 45],
+      ["Space", 32],
+      [16449, 16449],
+    ];
+    for (const [text, code] of cases) assert.equal(Corvane.shortcuts.code(text), code, String(text));
+    for (const text of ["Ctrl+", "Hyper+K", "Ctrl+F25", "Ctrl+KK", ""]) {
+      assert.throws(() => Corvane.shortcuts.code(text), { name: "TypeError" }, text);
+    }
+  });
+
+  await t.test("add and remove send the number; presses reach the shortcut's handlers and every onPress", () => {
+    const { page, Corvane, posts } = loadPage();
+    const heard = [];
+    const k = Corvane.shortcuts.add("CmdOrCtrl+Shift+K", (press) => heard.push(["k", press.shortcut]));
+    Corvane.shortcuts.add("Alt+F1");
+    const stop = Corvane.shortcuts.onPress((press) => heard.push(["any", press.shortcut]));
+    deliver(page, 48, { Shortcut: String(k) });
+    deliver(page, 48, { Shortcut: String(0x8000 + 112) });
+    Corvane.shortcuts.remove("Ctrl+Shift+K");
+    deliver(page, 48, { Shortcut: String(k) });
+    stop();
+    assertPosted(posts[0], 46, { Shortcut: k });
+    assertPosted(posts[1], 46, { Shortcut: 0x8000 + 112 });
+    assertPosted(posts[2], 47, { Shortcut: k });
+    assert.deepEqual(heard, [["k", k], ["any", k], ["any", 0x8000 + 112], ["any", k]]);
   });
 });

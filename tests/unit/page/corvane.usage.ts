@@ -273,6 +273,26 @@ function useMenus(): void {
   Corvane.files.startDrag("/tmp/report.pdf");
 }
 
+function useTrayAndShortcuts(): number {
+  Corvane.tray.set({
+    icon: "tray.png",
+    hint: "Demo",
+    items: [{ Caption: "Show", onClick: (click) => console.log(click.index) }, { Caption: "-" }, { Caption: "Quit", Enabled: false }],
+  });
+  // @ts-expect-error tray items check nothing by themselves
+  Corvane.tray.set({ items: [{ Caption: "Wrap", AutoCheck: true }] });
+  const stopClicks = Corvane.tray.onClick(() => console.log("icon"));
+  const stopMenu = Corvane.tray.onMenuClick((click) => console.log(click.path[0], click.checked, click.item?.Caption));
+  stopClicks();
+  stopMenu();
+  const code = Corvane.shortcuts.add("CmdOrCtrl+Shift+K", (press) => console.log(press.shortcut));
+  Corvane.shortcuts.add(Corvane.ShortcutModifier.Alt + 112);
+  const stopPresses = Corvane.shortcuts.onPress((press) => console.log(press.shortcut === code));
+  stopPresses();
+  Corvane.shortcuts.remove(code);
+  return Corvane.shortcuts.code("Alt+F1");
+}
+
 // A module, so that names here do not meet the DOM's globals (stop, ...).
 export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
-export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus };
+export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useTrayAndShortcuts };
