@@ -78,14 +78,12 @@ TCupsServer::TCupsServer(const std::filesystem::path& root) : FRoot(root) {
     namespace fs = std::filesystem;
     for (const char* folder : {"spool", "cache", "state", "tmp", "log", "bin/backend", "jobs"})
         fs::create_directories(FRoot / folder);
-    // The backend runs as the scheduler's own user, who must write there.
-    fs::permissions(Jobs(), fs::perms::all | fs::perms::sticky_bit);
     for (const char* part : {"daemon", "notifier"})
         fs::create_directory_symlink(fs::path("/usr/lib/cups") / part, FRoot / "bin" / part);
     WriteBytes(FRoot / "bin/backend/capture", Backend);
-    fs::permissions(FRoot / "bin/backend/capture", fs::perms::owner_all | fs::perms::group_read |
-                                                       fs::perms::group_exec | fs::perms::others_read |
-                                                       fs::perms::others_exec);
+    // A backend only its owner may run is run as the scheduler's own user
+    // rather than "lp", so it can write into the test's private folders.
+    fs::permissions(FRoot / "bin/backend/capture", fs::perms::owner_all);
     const std::string r = FRoot.string();
     WriteBytes(FRoot / "cupsd.conf", "Listen " + Socket() + "\nLogLevel info\nBrowsing No\nWebInterface No\n"
                                      "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n"
