@@ -840,6 +840,156 @@ declare namespace Corvane {
     function hasFormat(format: number, options?: RequestOptions): Promise<ClipboardFormatAnswer>;
   }
 
+  /** A point of a polygon or polyline, in lower-case keys as the host reads them. */
+  interface PrintPoint {
+    x: number;
+    y: number;
+  }
+
+  /** Where an image goes; see print.image. */
+  interface PrintImagePlace {
+    Width?: number;
+    Height?: number;
+    SX?: number;
+    SY?: number;
+    SWidth?: number;
+    SHeight?: number;
+  }
+
+  type PrintLineKind = "none" | "solid" | "dash" | "dot" | "dashdot" | "dashdotdot";
+
+  /** Drawing settings; every key is optional and letter case of the kinds does not matter. */
+  interface PrintSettings {
+    /** "#rrggbb" or "#rgb". */
+    LineColor?: string;
+    LineWidth?: number;
+    LineKind?: PrintLineKind | Uppercase<PrintLineKind>;
+    FillColor?: string;
+    FillKind?: "none" | "solid" | "gradient" | "NONE" | "SOLID" | "GRADIENT";
+    /** The second colour of a gradient. */
+    FillColorTo?: string;
+    FillOrientation?: "vertical" | "horizontal" | "VERTICAL" | "HORIZONTAL";
+    /** Whole points. */
+    FontSize?: number;
+    FontColor?: string;
+    /** Such as "Sans", "Serif", "Monospace" or an installed family. */
+    FontFamily?: string;
+  }
+
+  interface PrintPageSize {
+    Width: number;
+    Height: number;
+  }
+
+  interface PrintersAnswer {
+    /** The printers' names, the built-in "Save as PDF" last. */
+    Devices: string[];
+  }
+
+  interface CurrentPrinterAnswer {
+    Device: string;
+  }
+
+  /**
+   * Printing without a dialog. A document is begun, drawn on and ended, which
+   * sends it to the active printer; "Save as PDF" saves it into the Documents
+   * folder. Coordinates are points from the printable area's top-left corner
+   * once choose() has run. Drawing functions reject with the host's "Error"
+   * text, for instance when no document is open. One document is open at a
+   * time for the whole application.
+   *
+   * @example An invoice-like page:
+   * ```ts
+   * const p = Corvane.print;
+   * await p.choose("Save as PDF");
+   * const { Width } = await p.pageSize();
+   * await p.begin();
+   * await p.settings({ FontFamily: "Sans", FontSize: 20, FontColor: "#1a3c6e", LineWidth: 0.5 });
+   * await p.text(40, 40, "<b>Invoice</b> 2024-017");
+   * await p.settings({ FontSize: 10, FontColor: "#000", FillColor: "#eef2f8", LineColor: "#1a3c6e" });
+   * await p.rect(40, 90, Width - 80, 24, 4);
+   * await p.text(48, 96, "<b>Item</b>");
+   * await p.text(Width - 120, 96, "<b>Amount</b>");
+   * await p.text(48, 124, "Consulting, 8 hours");
+   * await p.text(Width - 120, 124, "960.00 EUR");
+   * await p.line(40, 150, Width - 40, 150);
+   * await p.text(Width - 200, 160, "<b>Total  960.00 EUR</b>");
+   * await p.end();
+   * ```
+   */
+  namespace print {
+    /** Opens a document on the active printer (87). */
+    function begin(options?: RequestOptions): Promise<{}>;
+
+    /** Ends the document; resolves once the printer has taken it (88). */
+    function end(options?: RequestOptions): Promise<{}>;
+
+    /** Draws Pango markup text (<b>, <i>, <span foreground="#c00">) with its top-left corner at (x, y) (89). */
+    function text(x: number, y: number, text: string, options?: RequestOptions): Promise<{}>;
+
+    /** Draws a line with the current stroke (90). */
+    function line(fromX: number, fromY: number, toX: number, toY: number, options?: RequestOptions): Promise<{}>;
+
+    /** Draws a filled and outlined rectangle; rounding is the corner radius (91). */
+    function rect(
+      left: number,
+      top: number,
+      width: number,
+      height: number,
+      rounding?: number,
+      options?: RequestOptions
+    ): Promise<{}>;
+
+    /** Draws an arc around (x, y) from startAngle sweeping sweepAngle degrees, clockwise from 3 o'clock (92). */
+    function arc(
+      x: number,
+      y: number,
+      radius: number,
+      startAngle: number,
+      sweepAngle: number,
+      options?: RequestOptions
+    ): Promise<{}>;
+
+    /** Draws the ellipse inside the rectangle, filled and outlined (93). */
+    function ellipse(left: number, top: number, width: number, height: number, options?: RequestOptions): Promise<{}>;
+
+    /**
+     * Draws an image (a data URL or plain Base64 of an image file) at (x, y) in
+     * its natural size, one pixel a point. With place.Width and Height it is
+     * fitted into that rectangle at (x, y); with the S keys as well, (x, y,
+     * Width, Height) picks the part of the image and the S rectangle places it.
+     * Fitting keeps the proportions (94).
+     */
+    function image(image: string, x: number, y: number, place?: PrintImagePlace, options?: RequestOptions): Promise<{}>;
+
+    /** Draws the closed polygon through the points, filled and outlined (95). */
+    function polygon(points: Iterable<PrintPoint>, options?: RequestOptions): Promise<{}>;
+
+    /** Draws the open line through the points (96). */
+    function polyline(points: Iterable<PrintPoint>, options?: RequestOptions): Promise<{}>;
+
+    /** Sets stroke, fill and font of the open document; a colour of the wrong form is refused (97). */
+    function settings(settings: PrintSettings, options?: RequestOptions): Promise<{}>;
+
+    /** Starts a new page (98). */
+    function newPage(options?: RequestOptions): Promise<{}>;
+
+    /** The orientation of the documents to come (99). */
+    function orientation(orientation: "portrait" | "landscape", options?: RequestOptions): Promise<{}>;
+
+    /** Makes the first printer whose name contains device active, and counts in points (100). */
+    function choose(device: string, options?: RequestOptions): Promise<{}>;
+
+    /** The active printer's printable page, in points after choose() (101, 102). */
+    function pageSize(options?: RequestOptions): Promise<PrintPageSize>;
+
+    /** Every printer (103). */
+    function printers(options?: RequestOptions): Promise<PrintersAnswer>;
+
+    /** The active printer (104). */
+    function current(options?: RequestOptions): Promise<CurrentPrinterAnswer>;
+  }
+
   /** One item of a menu definition, under the host's keys. */
   interface MenuItem {
     /** The shown text; "-" draws a separator. */

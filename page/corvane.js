@@ -28,7 +28,7 @@
  *   message of that number; Corvane.onAny(handler) calls handler(message) for
  *   every message. Both return a function that removes the handler.
  * - The families (Corvane.windows, files, ini, registry, dialogs, shell,
- *   clipboard, menu, tray, shortcuts, plugins, about) give one function per message. A function whose
+ *   clipboard, menu, tray, shortcuts, plugins, print, about) give one function per message. A function whose
  *   message is answered returns a promise of the answer's MessageData (unless
  *   its comment says otherwise) and takes {timeoutMs} last; the others return
  *   nothing and throw as send does. Their on... functions work as on().
@@ -924,6 +924,136 @@
     },
   };
 
+  // Printing without a dialog: a document is begun, drawn and ended, which
+  // sends it to the active printer ("Save as PDF" saves it into Documents).
+  // Coordinates are points from the top-left corner of the printable area
+  // once choose() has run. Drawing functions resolve with {} and reject with
+  // the host's "Error" text, for instance when no document is open.
+  const PrintMessage = Object.freeze({
+    BEGIN: 87, END: 88, TEXT: 89, LINE: 90, RECTANGLE: 91, ARC: 92, ELLIPSE: 93, IMAGE: 94,
+    POLYGON: 95, POLYLINE: 96, SETTINGS: 97, NEW_PAGE: 98, ORIENTATION: 99, CHOOSE: 100,
+    PAGE_WIDTH: 101, PAGE_HEIGHT: 102, PRINTERS: 103, CURRENT: 104,
+  });
+  const PRINT_COLOR = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i;
+  const PRINT_COLOR_KEYS = ["LineColor", "FillColor", "FillColorTo", "FontColor"];
+
+  function printStep(messageId, data, options) {
+    return requestInOrder(messageId, data, options).then((answer) => {
+      if (typeof answer.Error === "string") throw new Error(answer.Error);
+      return answer;
+    });
+  }
+
+  const print = {
+    /** Opens a document on the active printer. */
+    begin(options) {
+      return printStep(PrintMessage.BEGIN, {}, options);
+    },
+
+    /** Ends the document; resolves once the printer has taken it. */
+    end(options) {
+      return printStep(PrintMessage.END, {}, options);
+    },
+
+    /** Draws text, Pango markup such as <b>, <i>, <span foreground="#c00">, with its top-left corner at (x, y). */
+    text(x, y, text, options) {
+      return printStep(PrintMessage.TEXT, { X: x, Y: y, Text: text }, options);
+    },
+
+    /** Draws a line with the current stroke. */
+    line(fromX, fromY, toX, toY, options) {
+      return printStep(PrintMessage.LINE, { FromX: fromX, FromY: fromY, ToX: toX, ToY: toY }, options);
+    },
+
+    /** Draws a filled and outlined rectangle; rounding, when given, is the corner radius. */
+    rect(left, top, width, height, rounding, options) {
+      const data = { Left: left, Top: top, Width: width, Height: height };
+      if (rounding !== undefined) data.Rounding = rounding;
+      return printStep(PrintMessage.RECTANGLE, data, options);
+    },
+
+    /** Draws an arc around (x, y) from startAngle sweeping sweepAngle degrees, clockwise from 3 o'clock. */
+    arc(x, y, radius, startAngle, sweepAngle, options) {
+      const data = { X: x, Y: y, Radius: radius, StartAngle: startAngle, EndAngle: sweepAngle };
+      return printStep(PrintMessage.ARC, data, options);
+    },
+
+    /** Draws the ellipse inside the rectangle, filled and outlined. */
+    ellipse(left, top, width, height, options) {
+      return printStep(PrintMessage.ELLIPSE, { Left: left, Top: top, Width: width, Height: height }, options);
+    },
+
+    /**
+     * Draws an image, given as a data URL or plain Base64 of an image file, at
+     * (x, y) in its natural size (one pixel a point). With place.Width and
+     * place.Height it is fitted into that rectangle at (x, y); adding place.SX,
+     * SY, SWidth and SHeight makes (x, y, Width, Height) the part of the image
+     * and the S rectangle its place on the page. Fitting keeps the proportions.
+     */
+    image(image, x, y, place, options) {
+      return printStep(PrintMessage.IMAGE, Object.assign({ Image: image, X: x, Y: y }, place), options);
+    },
+
+    /** Draws the closed polygon through points [{x, y}, ...], filled and outlined. */
+    polygon(points, options) {
+      return printStep(PrintMessage.POLYGON, { Path: Array.from(points) }, options);
+    },
+
+    /** Draws the open line through points [{x, y}, ...] with the current stroke. */
+    polyline(points, options) {
+      return printStep(PrintMessage.POLYLINE, { Path: Array.from(points) }, options);
+    },
+
+    /**
+     * Sets the stroke, fill and font of the open document: LineColor, LineWidth,
+     * LineKind (none, solid, dash, dot, dashdot, dashdotdot), FillColor, FillKind
+     * (none, solid, gradient), FillColorTo, FillOrientation (vertical,
+     * horizontal), FontSize, FontColor, FontFamily. Colours are "#rrggbb" or
+     * "#rgb"; others are refused here, as the host would leave them unanswered.
+     * Every document starts with fresh settings.
+     */
+    settings(settings, options) {
+      const wrong = PRINT_COLOR_KEYS.filter((key) => key in settings && !PRINT_COLOR.test(settings[key]));
+      if (wrong.length > 0) {
+        return Promise.reject(new TypeError(`Corvane: ${wrong.join(", ")} must be colours such as "#1a2b3c".`));
+      }
+      return printStep(PrintMessage.SETTINGS, { Settings: settings }, options);
+    },
+
+    /** Starts a new page of the open document. */
+    newPage(options) {
+      return printStep(PrintMessage.NEW_PAGE, {}, options);
+    },
+
+    /** Sets "portrait" or "landscape" for the documents to come. */
+    orientation(orientation, options) {
+      return printStep(PrintMessage.ORIENTATION, { Orientation: orientation }, options);
+    },
+
+    /** Makes the first printer whose name contains device the active one, and counts in points. */
+    choose(device, options) {
+      return printStep(PrintMessage.CHOOSE, { Device: device }, options);
+    },
+
+    /** Resolves with {Width, Height}: the active printer's printable page, in points after choose(). */
+    pageSize(options) {
+      return Promise.all([
+        printStep(PrintMessage.PAGE_WIDTH, {}, options),
+        printStep(PrintMessage.PAGE_HEIGHT, {}, options),
+      ]).then(([width, height]) => ({ Width: width.Width, Height: height.Height }));
+    },
+
+    /** Resolves with {Devices}: every printer's name, "Save as PDF" last. */
+    printers(options) {
+      return printStep(PrintMessage.PRINTERS, {}, options);
+    },
+
+    /** Resolves with {Device}: the active printer's name. */
+    current(options) {
+      return printStep(PrintMessage.CURRENT, {}, options);
+    },
+  };
+
   // The window's menu bar and context menu, defined by the page. An item is an
   // object with the host's keys: "Caption" ("-" draws a separator), "Hint",
   // "Enabled", "Visible", "Checked", "AutoCheck", "RadioItem", "GroupIndex"
@@ -1256,6 +1386,7 @@
     tray,
     shortcuts,
     plugins,
+    print,
   };
 
   root.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;

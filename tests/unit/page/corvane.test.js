@@ -594,7 +594,7 @@ test("about", async (t) => {
 
 test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins", "print"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
     // Overloads declare one function more than once.
@@ -1377,5 +1377,69 @@ test("shortcuts", async (t) => {
     assertPosted(posts[1], 46, { Shortcut: 0x8000 + 112 });
     assertPosted(posts[2], 47, { Shortcut: k });
     assert.deepEqual(heard, [["k", k], ["any", k], ["any", 0x8000 + 112], ["any", k]]);
+  });
+});
+
+test("print functions", async (t) => {
+  await t.test("each posts its message number and data", () => {
+    const cases = [
+      ["begin", (P) => P.begin(), 87, {}],
+      ["end", (P) => P.end(), 88, {}],
+      ["text", (P) => P.text(10, 20, "<b>Grüße</b>"), 89, { X: 10, Y: 20, Text: "<b>Grüße</b>" }],
+      ["line", (P) => P.line(1, 2, 3, 4), 90, { FromX: 1, FromY: 2, ToX: 3, ToY: 4 }],
+      ["rect", (P) => P.rect(1, 2, 3, 4), 91, { Left: 1, Top: 2, Width: 3, Height: 4 }],
+      ["rect rounded", (P) => P.rect(1, 2, 3, 4, 0), 91, { Left: 1, Top: 2, Width: 3, Height: 4, Rounding: 0 }],
+      ["arc", (P) => P.arc(5, 6, 7, 0, 90), 92, { X: 5, Y: 6, Radius: 7, StartAngle: 0, EndAngle: 90 }],
+      ["ellipse", (P) => P.ellipse(1, 2, 3, 4), 93, { Left: 1, Top: 2, Width: 3, Height: 4 }],
+      ["image", (P) => P.image("iVBO", 1, 2), 94, { Image: "iVBO", X: 1, Y: 2 }],
+      [
+        "image placed",
+        (P) => P.image("iVBO", 1, 2, { Width: 3, Height: 4, SX: 5, SY: 6, SWidth: 7, SHeight: 8 }),
+        94,
+        { Image: "iVBO", X: 1, Y: 2, Width: 3, Height: 4, SX: 5, SY: 6, SWidth: 7, SHeight: 8 },
+      ],
+      ["polygon", (P) => P.polygon([{ x: 1, y: 2 }]), 95, { Path: [{ x: 1, y: 2 }] }],
+      ["polyline", (P) => P.polyline([{ x: 1, y: 2 }]), 96, { Path: [{ x: 1, y: 2 }] }],
+      ["settings", (P) => P.settings({ LineColor: "#abc", LineKind: "dash" }), 97,
+        { Settings: { LineColor: "#abc", LineKind: "dash" } }],
+      ["newPage", (P) => P.newPage(), 98, {}],
+      ["orientation", (P) => P.orientation("landscape"), 99, { Orientation: "landscape" }],
+      ["choose", (P) => P.choose("PDF"), 100, { Device: "PDF" }],
+      ["printers", (P) => P.printers(), 103, {}],
+      ["current", (P) => P.current(), 104, {}],
+    ];
+    for (const [name, call, messageId, data] of cases) {
+      const { Corvane, posts } = loadPage();
+      call(Corvane.print);
+      assert.equal(posts.length, 1, name);
+      assertPosted(posts[0], messageId, data, name);
+    }
+  });
+
+  await t.test("an Error answer rejects with its text; others resolve", async () => {
+    const { page, Corvane } = loadPage();
+    const drawn = Corvane.print.text(1, 2, "a");
+    const refused = Corvane.print.line(1, 2, 3, 4);
+    deliver(page, 89, {});
+    deliver(page, 90, { Error: "Printing is not in progress." });
+    assert.deepEqual(plain(await drawn), {});
+    await assert.rejects(refused, { message: "Printing is not in progress." });
+  });
+
+  await t.test("pageSize asks for both sides", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const size = Corvane.print.pageSize();
+    assert.deepEqual(posts.map(decodePosted).map((m) => m.MessageID), [101, 102]);
+    deliver(page, 101, { Width: 595 });
+    deliver(page, 102, { Height: 842 });
+    assert.deepEqual(plain(await size), { Width: 595, Height: 842 });
+  });
+
+  await t.test("colours the host would leave unanswered are refused", async () => {
+    const { Corvane, posts } = loadPage();
+    for (const settings of [{ FillColor: "red" }, { LineColor: "#12" }, { FontColor: 0xff0000 }]) {
+      await assert.rejects(Corvane.print.settings(settings), { name: "TypeError" });
+    }
+    assert.equal(posts.length, 0);
   });
 });
