@@ -203,14 +203,15 @@ private:
             const char* table = sqlite3_column_table_name(statement, index);
             const char* origin = sqlite3_column_origin_name(statement, index);
             const char* declared = sqlite3_column_decltype(statement, index);
-            if (table && origin) {
+            const char* type = nullptr;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            // Columns of virtual tables (pragma functions among them) have no
+            // metadata; like expressions, they cannot be written.
+            if (table && origin &&
+                sqlite3_table_column_metadata(FDb.get(), sqlite3_column_database_name(statement, index), table, origin,
+                                              &type, nullptr, &notNull, &primaryKey, &autoIncrement) == SQLITE_OK) {
                 column.BaseTable = table;
                 column.BaseColumn = origin;
-                const char* type = nullptr;
-                int notNull = 0, primaryKey = 0, autoIncrement = 0;
-                Check(FDb.get(), sqlite3_table_column_metadata(FDb.get(), sqlite3_column_database_name(statement, index),
-                                                               table, origin, &type, nullptr, &notNull, &primaryKey,
-                                                               &autoIncrement));
                 column.InPrimaryKey = primaryKey != 0;
                 // An INTEGER PRIMARY KEY alone is the rowid, which SQLite assigns
                 // whether or not AUTOINCREMENT was written.
@@ -239,11 +240,12 @@ int OpenFlags(const TConnectionDefinition& definition, bool& utf16) {
 }
 
 // The pragmas the parameter lines ask for, in a fixed order.
-std::vector<std::string> Pragmas(const TConnectionDefinition& definition, bool utf16) {
+std::vector<std::string> Pragmas(const TConnectionDefinition& definition, bool utf16, bool readOnly) {
     std::vector<std::string> pragmas;
     std::string value;
     if (utf16) pragmas.push_back("PRAGMA encoding = 'UTF-16'");
-    if (FindParam(definition.Params, "JournalMode", value)) {
+    // Only a writer can change the journal; a reader uses the file's own.
+    if (!readOnly && FindParam(definition.Params, "JournalMode", value)) {
         pragmas.push_back("PRAGMA journal_mode = " +
                           PragmaWord("JournalMode", value, {"Delete", "Truncate", "Persist", "Memory", "WAL", "Off"}));
     }
@@ -289,7 +291,7 @@ std::unique_ptr<IDbSession> Connect(const TConnectionDefinition& definition) {
     }
     bool utf16 = false;
     const int flags = OpenFlags(definition, utf16);
-    const std::vector<std::string> pragmas = Pragmas(definition, utf16);
+    const std::vector<std::string> pragmas = Pragmas(definition, utf16, (flags & SQLITE_OPEN_READONLY) != 0);
 
     sqlite3* raw = nullptr;
     const int code = sqlite3_open_v2(definition.Database.c_str(), &raw, flags, nullptr);

@@ -11,7 +11,8 @@ namespace corvane::services::database::sqlite {
 // against the current directory). Parameter lines it honours:
 //   OpenMode     CreateUTF8 (default: creates a missing file), CreateUTF16,
 //                ReadWrite, ReadOnly (neither creates a file; ReadOnly never writes)
-//   JournalMode  Delete, Truncate, Persist, Memory, WAL, Off
+//   JournalMode  Delete, Truncate, Persist, Memory, WAL, Off (not for ReadOnly,
+//                which reads the journal the file has)
 //   LockingMode  Normal (default), Exclusive
 //   Synchronous  Off, Normal, Full, Extra
 //   ForeignKeys  On, Off
