@@ -1155,6 +1155,120 @@ declare namespace Corvane {
     /** Calls handler for every event a library raises; they reach the page that loaded one last (NM_USER). */
     function onEvent(handler: (event: PluginEvent) => void): Unsubscribe;
   }
+
+  /** A row as NM_DB_EXECSQL gives it: numbers and Booleans typed, dates as "yyyy-mm-ddThh:nn:ss.zzzZ", bytes as Base64. */
+  type DbTypedRow = Record<string, string | number | boolean>;
+  /** A row as NM_DB_GETROWS gives it: every value as text. */
+  type DbTextRow = Record<string, string>;
+  /** A value written into a column: text, number or Boolean; dates as "yyyy-mm-ddThh:nn:ss.zzzZ", bytes as Base64. */
+  type DbRowValues = Record<string, string | number | boolean | null>;
+
+  /** Connection settings: the engine's settings (OpenMode, JournalMode, Server, Port, ...) pass through as text. */
+  interface DbSettings {
+    /** The connection's name; connections of the same name are one. */
+    DBDriverGUID?: string;
+    /** The database: for SQLite the file path. */
+    DataBase: string;
+    UserName?: string;
+    Password?: string;
+    LoginPrompt?: boolean;
+    Pooled?: boolean;
+    PoolCleanupTimeout?: number;
+    PoolExpireTimeout?: number;
+    PoolMaximumItems?: number;
+    MonitorByInitial?: boolean;
+    /** Parameter lines "Name=Value", passed on as written. */
+    Params?: string[];
+    [setting: string]: string | number | boolean | string[] | undefined;
+  }
+
+  interface DbConnectSettings extends DbSettings {
+    /** The engine: "SQLite" (also "MySQL", "PG", "FB", "IB", "IBLite", "MSSQL" where the host serves them). */
+    DriverID: string;
+  }
+
+  interface DbExecAnswer {
+    /** The rows of a text that begins with "SELECT " (the word and one space); [] otherwise. */
+    Rows: DbTypedRow[];
+    RowsAffected: number;
+  }
+
+  interface DbField {
+    FieldName: string;
+    /** The field type code as decimal text, for example "24" (text), "25" (64-bit integer), "14" (auto-increment). */
+    FieldType: string;
+  }
+
+  interface DbInsertOptions extends RequestOptions {
+    /** Inserts before the row whose indexName column holds this value. */
+    indexValue?: string | number;
+    /** Resolve with the auto-increment values of the new row. */
+    returnAutoInc?: boolean;
+  }
+
+  /** A connection event: GUID is the connection's name. */
+  interface DbConnectionEvent {
+    GUID: string;
+  }
+
+  /**
+   * SQL databases through named connections and datasets. Script projects use
+   * connect and exec; framework projects ("IsTypescriptOrJavascript": false in
+   * the manifest) bind datasets with open and use rows, fields, insert, modify,
+   * remove and close. Failures reject with the host's error text.
+   */
+  namespace db {
+    /** Defines and connects a connection; resolves with its name (NM_DB_CONNECT). */
+    function connect(settings: DbConnectSettings, options?: RequestOptions): Promise<string>;
+
+    /** Runs one SQL statement on a connection (NM_DB_EXECSQL). */
+    function exec(connection: string, sql: string, options?: RequestOptions): Promise<DbExecAnswer>;
+
+    /** Framework projects: opens a named dataset (NM_DB_CONNECT). */
+    function open(
+      dataset: string,
+      driverId: string,
+      queryText: string,
+      settings: DbSettings,
+      options?: RequestOptions
+    ): Promise<void>;
+
+    /** Reads the dataset's rows again, limited to fields when given (NM_DB_GETROWS); a failure is not answered. */
+    function rows(dataset: string, fields?: string[], options?: RequestOptions): Promise<DbTextRow[]>;
+
+    /** The dataset's columns (NM_DB_GETFIELDS). */
+    function fields(dataset: string, options?: RequestOptions): Promise<DbField[]>;
+
+    /** Inserts a row (NM_DB_INSERT); with returnAutoInc resolves with the auto-increment values as text. */
+    function insert(
+      dataset: string,
+      row: DbRowValues,
+      indexName: string,
+      options: DbInsertOptions & { returnAutoInc: true }
+    ): Promise<Record<string, string>>;
+    function insert(dataset: string, row: DbRowValues, indexName: string, options?: DbInsertOptions): Promise<void>;
+
+    /** Changes the row whose indexName column holds indexValue (NM_DB_MODIFY). */
+    function modify(
+      dataset: string,
+      row: DbRowValues,
+      indexName: string,
+      indexValue: string | number,
+      options?: RequestOptions
+    ): Promise<void>;
+
+    /** Deletes the row whose indexName column holds indexValue (NM_DB_DELETE). */
+    function remove(dataset: string, indexName: string, indexValue: string | number, options?: RequestOptions): Promise<void>;
+
+    /** Releases the dataset, and its connection with its last dataset (NM_DB_DESTROY). */
+    function close(dataset: string): void;
+
+    /** A connection connected (NM_DB_DRIVER_AFTER_CONNECT). */
+    function onConnect(handler: (event: DbConnectionEvent) => void): Unsubscribe;
+
+    /** A connection disconnected (NM_DB_DRIVER_AFTER_DISCONNECT). */
+    function onDisconnect(handler: (event: DbConnectionEvent) => void): Unsubscribe;
+  }
 }
 
 /**

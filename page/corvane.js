@@ -28,7 +28,7 @@
  *   message of that number; Corvane.onAny(handler) calls handler(message) for
  *   every message. Both return a function that removes the handler.
  * - The families (Corvane.windows, files, ini, registry, dialogs, shell,
- *   clipboard, menu, tray, shortcuts, plugins, print, about) give one function per message. A function whose
+ *   clipboard, menu, tray, shortcuts, plugins, print, about, db) give one function per message. A function whose
  *   message is answered returns a promise of the answer's MessageData (unless
  *   its comment says otherwise) and takes {timeoutMs} last; the others return
  *   nothing and throw as send does. Their on... functions work as on().
@@ -1359,6 +1359,143 @@
     },
   };
 
+
+  // SQL databases. A connection and a dataset are named by texts of the page's
+  // own choosing. Script projects ("IsTypescriptOrJavascript": true) define
+  // connections and run statements (connect, exec); framework projects bind
+  // datasets, each with its query text and connection settings (open, rows,
+  // fields, insert, modify, remove, close).
+
+  // The settings each connection and dataset was defined with, sent again
+  // where the host needs them.
+  const dbConnections = new Map();
+  const dbDatasets = new Map();
+
+  // Resolves with the MessageData of the answer numbered answerId for guid,
+  // rejects with the host's text when an error numbered errorId comes first.
+  function dbRequest(messageId, data, guid, answerId, errorId, options) {
+    const takes = (message) =>
+      (message.MessageID === answerId || message.MessageID === errorId) && message.MessageData.GUID === guid;
+    return sendAndTake(messageId, data, takes, options).then((message) => {
+      if (message.MessageID === errorId) throw new Error(message.MessageData.Error);
+      return message.MessageData;
+    });
+  }
+
+  // Writes are answered only when they fail. A bare NM_DB_CONNECT for the
+  // dataset, answered in order after the write, tells that it went through.
+  function dbWrite(messageId, dataset, data, options) {
+    try {
+      send(messageId, { ...data, GUID: dataset });
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    // Answers come on a later turn, so this waits in time for a failure.
+    const barrier = { GUID: dataset };
+    return dbRequest(MessageID.NM_DB_CONNECT, barrier, dataset, MessageID.NM_DB_CONNECT, MessageID.NM_DB_ERROR, options)
+      .then(() => undefined);
+  }
+
+  const db = {
+    /**
+     * Defines the connection settings.DBDriverGUID (a fresh name when absent)
+     * with settings.DriverID (for example "SQLite"), settings.DataBase and any
+     * engine setting (OpenMode, JournalMode, UserName, Params, ...); resolves
+     * with the connection's name once it is connected.
+     */
+    connect(settings, options) {
+      const name = typeof settings.DBDriverGUID === "string" ? settings.DBDriverGUID : newGuid();
+      const data = { ...settings, DBDriverGUID: name };
+      dbConnections.set(name, data);
+      return dbRequest(MessageID.NM_DB_CONNECT, { ...data, GUID: name }, name, MessageID.NM_DB_CONNECT,
+        MessageID.NM_DB_ERROR, options).then(() => name);
+    },
+
+    /**
+     * Runs one SQL statement on a connection; resolves with {Rows, RowsAffected}
+     * (Rows only for a text that begins with "SELECT "), rejects with the
+     * host's error text.
+     */
+    exec(connection, sql, options) {
+      const data = { ...dbConnections.get(connection), DBDriverGUID: connection, QueryText: sql };
+      return dbRequest(MessageID.NM_DB_EXECSQL, data, connection, MessageID.NM_DB_EXECSQL,
+        MessageID.NM_DB_DRIVER_ERROR, options).then((answer) => ({ Rows: answer.Rows, RowsAffected: answer.RowsAffected }));
+    },
+
+    /**
+     * Framework projects: opens the dataset named dataset with queryText on
+     * the connection settings.DBDriverGUID, defined by settings (DataBase and
+     * engine settings) and driverId. Resolves once it is open.
+     */
+    open(dataset, driverId, queryText, settings, options) {
+      const data = { GUID: dataset, DriverID: driverId, QueryText: queryText, Settings: settings };
+      dbDatasets.set(dataset, data);
+      return dbRequest(MessageID.NM_DB_CONNECT, data, dataset, MessageID.NM_DB_CONNECT, MessageID.NM_DB_ERROR, options)
+        .then(() => undefined);
+    },
+
+    /**
+     * Reads the dataset's rows again; resolves with an array of row objects
+     * whose values are texts, limited to fields when given. A failure is not
+     * answered: give options.timeoutMs to hear of it.
+     */
+    rows(dataset, fields, options) {
+      const data = withOptional({ ...dbDatasets.get(dataset), GUID: dataset }, "Fields", fields);
+      return sendAndWait(MessageID.NM_DB_GETROWS, data, (answer) => answer.GUID === dataset, options,
+        MessageID.NM_DB_SETROWS).then((answer) => answer.Rows);
+    },
+
+    /** Resolves with the dataset's columns, [{FieldName, FieldType}], FieldType a code as text. */
+    fields(dataset, options) {
+      return dbRequest(MessageID.NM_DB_GETFIELDS, { GUID: dataset }, dataset, MessageID.NM_DB_GETFIELDS,
+        MessageID.NM_DB_ERROR, options).then((answer) => JSON.parse(answer.Message).Fields);
+    },
+
+    /**
+     * Inserts row (column name to value) into the dataset's table, before the
+     * row whose indexName column holds options.indexValue if given. With
+     * options.returnAutoInc resolves with the auto-increment values
+     * {column: text}, otherwise with undefined. Rejects with the host's text.
+     */
+    insert(dataset, row, indexName, options) {
+      const data = withOptional({ GUID: dataset, Row: row, IndexName: indexName }, "IndexValue", options?.indexValue);
+      if (!options?.returnAutoInc) return dbWrite(MessageID.NM_DB_INSERT, dataset, data, options);
+      data.ReturnAutoInc = true;
+      return dbRequest(MessageID.NM_DB_INSERT, data, dataset, MessageID.NM_DB_SETAUTOINC, MessageID.NM_DB_ERROR, options)
+        .then(({ GUID, ...values }) => values);
+    },
+
+    /** Changes the columns in row of the row whose indexName column holds indexValue; no such row changes nothing. */
+    modify(dataset, row, indexName, indexValue, options) {
+      const data = { Row: row, IndexName: indexName, IndexValue: String(indexValue) };
+      return dbWrite(MessageID.NM_DB_MODIFY, dataset, data, options);
+    },
+
+    /** Deletes the row whose indexName column holds indexValue, if there is one. */
+    remove(dataset, indexName, indexValue, options) {
+      return dbWrite(MessageID.NM_DB_DELETE, dataset, { IndexName: indexName, IndexValue: String(indexValue) }, options);
+    },
+
+    /** Releases the dataset, and its connection when no other dataset uses it. */
+    close(dataset) {
+      const data = { GUID: dataset };
+      const settings = dbDatasets.get(dataset)?.Settings;
+      if (settings !== undefined) data.Settings = settings;
+      dbDatasets.delete(dataset);
+      send(MessageID.NM_DB_DESTROY, data);
+    },
+
+    /** Calls handler({GUID}) whenever a connection has connected; GUID is its name. */
+    onConnect(handler) {
+      return on(MessageID.NM_DB_DRIVER_AFTER_CONNECT, handler);
+    },
+
+    /** Calls handler({GUID}) whenever a connection has disconnected. */
+    onDisconnect(handler) {
+      return on(MessageID.NM_DB_DRIVER_AFTER_DISCONNECT, handler);
+    },
+  };
+
   root.Corvane = {
     MessageID,
     ValueType,
@@ -1387,6 +1524,7 @@
     shortcuts,
     plugins,
     print,
+    db,
   };
 
   root.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;

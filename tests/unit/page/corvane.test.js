@@ -594,7 +594,7 @@ test("about", async (t) => {
 
 test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins", "print"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins", "print", "db"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
     // Overloads declare one function more than once.
@@ -1441,5 +1441,84 @@ test("print functions", async (t) => {
       await assert.rejects(Corvane.print.settings(settings), { name: "TypeError" });
     }
     assert.equal(posts.length, 0);
+  });
+});
+
+test("database", async (t) => {
+  const posted = (posts) => posts.map(decodePosted).map(plain);
+
+  await t.test("connect and exec pair answers by connection name and reject with 86's text", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const connected = Corvane.db.connect({ DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite" });
+    deliver(page, 83, { GUID: "c" });
+    deliver(page, 81, { GUID: "c" });
+    deliver(page, 52, { Message: "", GUID: "c" });
+    assert.equal(await connected, "c");
+    const first = Corvane.db.exec("c", "SELECT 1 AS n");
+    const second = Corvane.db.exec("c", "DELETE FROM nowhere");
+    deliver(page, 85, { GUID: "c", Rows: [{ n: 1 }], RowsAffected: 0 });
+    deliver(page, 86, { Error: "no such table: nowhere", GUID: "c" });
+    assert.deepEqual(plain(await first), { Rows: [{ n: 1 }], RowsAffected: 0 });
+    await assert.rejects(second, { message: "no such table: nowhere" });
+    assert.deepEqual(posted(posts), [
+      { MessageID: 52, MessageData: { DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite", GUID: "c" } },
+      { MessageID: 85, MessageData: { DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite", QueryText: "SELECT 1 AS n" } },
+      { MessageID: 85, MessageData: { DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite", QueryText: "DELETE FROM nowhere" } },
+    ]);
+  });
+
+  await t.test("a failed connect rejects with 61's text", async () => {
+    const { page, Corvane } = loadPage();
+    const connected = Corvane.db.connect({ DBDriverGUID: "c", DriverID: "Nope", DataBase: "a.db" });
+    deliver(page, 61, { Error: "Unknown database driver", GUID: "c" });
+    await assert.rejects(connected, { message: "Unknown database driver" });
+  });
+
+  await t.test("datasets: open, rows with their binding, fields, and writes confirmed by a bare connect", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const settings = { DataBase: "a.db", DBDriverGUID: "c" };
+    const opened = Corvane.db.open("ds", "SQLite", "SELECT * FROM t", settings);
+    deliver(page, 52, { Message: "", GUID: "ds" });
+    await opened;
+    const rows = Corvane.db.rows("ds", ["name"]);
+    deliver(page, 54, { GUID: "ds", Rows: [{ name: "Ann" }] });
+    assert.deepEqual(plain(await rows), [{ name: "Ann" }]);
+    const fields = Corvane.db.fields("ds");
+    deliver(page, 55, { GUID: "ds", Message: '{"Fields":[{"FieldName":"name","FieldType":"24"}]}' });
+    assert.deepEqual(plain(await fields), [{ FieldName: "name", FieldType: "24" }]);
+
+    const added = Corvane.db.insert("ds", { name: "Bob" }, "id", { returnAutoInc: true });
+    deliver(page, 60, { GUID: "ds", id: "2" });
+    assert.deepEqual(plain(await added), { id: "2" });
+    const changed = Corvane.db.modify("ds", { name: "Bo" }, "id", 2);
+    deliver(page, 52, { Message: "", GUID: "ds" });
+    assert.equal(await changed, undefined);
+    const removed = Corvane.db.remove("ds", "id", 2);
+    deliver(page, 61, { Error: "locked", GUID: "ds" });
+    deliver(page, 52, { Message: "", GUID: "ds" });
+    await assert.rejects(removed, { message: "locked" });
+    Corvane.db.close("ds");
+
+    const binding = { GUID: "ds", DriverID: "SQLite", QueryText: "SELECT * FROM t", Settings: settings };
+    assert.deepEqual(posted(posts), [
+      { MessageID: 52, MessageData: binding },
+      { MessageID: 53, MessageData: { ...binding, Fields: ["name"] } },
+      { MessageID: 55, MessageData: { GUID: "ds" } },
+      { MessageID: 57, MessageData: { GUID: "ds", Row: { name: "Bob" }, IndexName: "id", ReturnAutoInc: true } },
+      { MessageID: 58, MessageData: { Row: { name: "Bo" }, IndexName: "id", IndexValue: "2", GUID: "ds" } },
+      { MessageID: 52, MessageData: { GUID: "ds" } },
+      { MessageID: 59, MessageData: { IndexName: "id", IndexValue: "2", GUID: "ds" } },
+      { MessageID: 52, MessageData: { GUID: "ds" } },
+      { MessageID: 62, MessageData: { GUID: "ds", Settings: settings } },
+    ]);
+  });
+
+  await t.test("connection events", () => {
+    const { page, Corvane } = loadPage();
+    const log = [];
+    Corvane.db.onConnect((event) => log.push("up:" + event.GUID));
+    Corvane.db.onDisconnect((event) => log.push("down:" + event.GUID));
+    for (const id of [83, 81, 84, 82]) deliver(page, id, { GUID: "c" });
+    assert.deepEqual(log, ["up:c", "down:c"]);
   });
 });

@@ -293,6 +293,23 @@ function useTrayAndShortcuts(): number {
   return Corvane.shortcuts.code("Alt+F1");
 }
 
+async function useDb(): Promise<number> {
+  const connection = await Corvane.db.connect({ DriverID: "SQLite", DataBase: "app.db", OpenMode: "CreateUTF8" });
+  const answer = await Corvane.db.exec(connection, "SELECT id, name FROM people");
+  const first = answer.Rows[0]?.name;
+  // @ts-expect-error a connection needs its driver
+  Corvane.db.connect({ DataBase: "app.db" });
+  await Corvane.db.open("people", "SQLite", "SELECT * FROM people", { DataBase: "app.db", DBDriverGUID: connection });
+  const rows: Corvane.DbTextRow[] = await Corvane.db.rows("people", ["name"]);
+  const ids: Record<string, string> = await Corvane.db.insert("people", { name: "Ann", born: "2001-02-03T00:00:00.000Z" }, "id", { returnAutoInc: true });
+  await Corvane.db.modify("people", { name: "Bo" }, "id", ids.id);
+  await Corvane.db.remove("people", "id", 3);
+  const fields = await Corvane.db.fields("people");
+  Corvane.db.close("people");
+  Corvane.db.onConnect((event) => console.log(event.GUID))();
+  return answer.RowsAffected + rows.length + fields.length + String(first).length;
+}
+
 // A module, so that names here do not meet the DOM's globals (stop, ...).
 export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
-export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useTrayAndShortcuts };
+export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useTrayAndShortcuts, useDb };
