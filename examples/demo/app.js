@@ -185,6 +185,7 @@ function startMainWindow() {
   startTrayCard();
   startPrintCard();
   task("desk-state", startDesktopServicesCard);
+  task("book-state", startAddressBookCard);
   // "--open-second-window" on the command line (NM_APP_PARAMS) opens it at start.
   Corvane.shell.params({ timeoutMs: ANSWER_TIMEOUT_MS }).then((params) => {
     if (params.ParamStr.includes("--open-second-window")) $("second-open").click();
@@ -293,6 +294,86 @@ async function startPrintCard() {
       setBadge("print-state", `sent to ${select.value}`, "ok");
     });
   });
+}
+
+// An address book in an SQLite file under the user's data folder. A script
+// project runs statements on its connection (85); what the user typed goes
+// into them only as SQL string literals, and the search filters the rows the
+// page already has.
+const sqlText = (text) => `'${String(text).replaceAll("'", "''")}'`;  // SQLite knows no other escape
+
+async function startAddressBookCard() {
+  const opts = { timeoutMs: ANSWER_TIMEOUT_MS };
+  const dataFolder = (await Corvane.shell.path(Corvane.PathType.NP_APPDATA, opts)).Path;
+  const connection = await Corvane.db.connect({ DBDriverGUID: "addressbook", DriverID: "SQLite",
+    DataBase: `${dataFolder}/corvane-demo-addresses.db` }, opts);
+  const exec = (sql) => Corvane.db.exec(connection, sql, opts);
+  await exec("CREATE TABLE IF NOT EXISTS people (id INTEGER PRIMARY KEY AUTOINCREMENT, " +
+    "name TEXT NOT NULL, phone TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '')");
+
+  const form = $("book-form");
+  const fieldNames = ["name", "phone", "email"];
+  let people = [];
+  let editing = null;  // the id of the row in the form, or null for a new one
+
+  function fill(person) {
+    editing = person ? person.id : null;
+    for (const key of fieldNames) form.elements[key].value = person ? person[key] : "";
+    $("book-save").textContent = person ? "Save" : "Add";
+  }
+
+  function render() {
+    const wanted = $("book-search").value.trim().toLocaleLowerCase();
+    const list = $("book-list");
+    list.replaceChildren();
+    for (const person of people) {
+      const text = fieldNames.map((key) => person[key]).join(" ").toLocaleLowerCase();
+      if (wanted && !text.includes(wanted)) continue;
+      const row = list.insertRow();
+      for (const key of fieldNames) row.insertCell().textContent = person[key];
+      const actions = row.insertCell();
+      for (const [caption, act] of [["Edit", () => fill(person)], ["Delete", () => remove(person)]]) {
+        const button = document.createElement("button");
+        button.className = "button small";
+        button.textContent = caption;
+        button.addEventListener("click", act);
+        actions.append(button);
+      }
+    }
+    setBadge("book-state", `${people.length} ${people.length === 1 ? "entry" : "entries"}`, "ok");
+  }
+
+  async function reload() {
+    people = (await exec("SELECT id, name, phone, email FROM people ORDER BY name COLLATE NOCASE")).Rows;
+    render();
+  }
+
+  function remove(person) {
+    task("book-state", async () => {
+      await exec(`DELETE FROM people WHERE id = ${Number(person.id)}`);
+      if (editing === person.id) fill(null);
+      await reload();
+    });
+  }
+
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    const values = fieldNames.map((key) => sqlText(form.elements[key].value.trim()));
+    if (!form.elements.name.value.trim()) return;
+    task("book-state", async () => {
+      if (editing === null) {
+        await exec(`INSERT INTO people (name, phone, email) VALUES (${values.join(", ")})`);
+      } else {
+        const assignments = fieldNames.map((key, i) => `${key} = ${values[i]}`).join(", ");
+        await exec(`UPDATE people SET ${assignments} WHERE id = ${Number(editing)}`);
+      }
+      fill(null);
+      await reload();
+    });
+  });
+  $("book-cancel").addEventListener("click", () => fill(null));
+  $("book-search").addEventListener("input", render);
+  await reload();
 }
 
 // The page's own menu bar (with a check item and a radio group), a context
