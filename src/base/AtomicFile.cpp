@@ -17,20 +17,6 @@ std::runtime_error Failure(const std::string& path, int error) {
     return std::runtime_error("Cannot write the file \"" + path + "\": " + std::strerror(error));
 }
 
-// A name beside `target` that no other file has; the descriptor is open for writing.
-int CreateSibling(const std::filesystem::path& target, std::string& siblingName) {
-    static unsigned counter = 0;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string prefix = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        siblingName = (folder / (prefix + std::to_string(counter++) + ".tmp")).string();
-        const int fd = ::open(siblingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -52,10 +38,23 @@ void SyncFolder(const std::filesystem::path& target) {
 
 }  // namespace
 
+int CreateSiblingFile(const std::filesystem::path& target, std::string& siblingName) {
+    static unsigned counter = 0;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        siblingName = (folder / (prefix + std::to_string(counter++) + ".tmp")).string();
+        const int fd = ::open(siblingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const std::filesystem::path target(path);
     std::string temporary;
-    const int fd = CreateSibling(target, temporary);
+    const int fd = CreateSiblingFile(target, temporary);
     if (fd < 0) throw Failure(path, errno);
 
     struct stat existing {};

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <stdexcept>
 
@@ -38,6 +40,15 @@ TEST_F(SavedPdfTest, AnExistingFileIsNeverReplaced) {
     EXPECT_EQ(ReadBytes(dir / "Doc (4).pdf"), "two");
     // Nothing is left beside them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4);
+}
+
+TEST_F(SavedPdfTest, TheFileGetsTheModeOfAnyNewFile) {
+    const mode_t previous = ::umask(022);
+    const std::string path = platform::gtk::SaveNewFile(dir.string(), "Doc.pdf", "x");
+    ::umask(previous);
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 TEST_F(SavedPdfTest, AFolderThatTakesNoFilesFailsWithItsName) {

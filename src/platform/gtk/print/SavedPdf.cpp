@@ -1,14 +1,15 @@
 #include "platform/gtk/print/SavedPdf.h"
 
-#include <fcntl.h>
+#include "base/AtomicFile.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <filesystem>
 #include <utility>
-#include <vector>
 
 namespace corvane::platform::gtk {
 
@@ -18,15 +19,13 @@ namespace {
     throw std::runtime_error("The document could not be saved in \"" + folder + "\": " + std::strerror(error));
 }
 
-// The temporary file, removed unless it was linked under its final name.
+// The temporary file, removed unless it was linked under its final name. It
+// gets the mode any new file of the user gets.
 class TTemporaryFile {
 public:
-    explicit TTemporaryFile(const std::string& folder) : FPath(folder + "/.corvane-print-XXXXXX") {
-        std::vector<char> pattern(FPath.begin(), FPath.end());
-        pattern.push_back('\0');
-        FDescriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    TTemporaryFile(const std::string& folder, const std::string& name)
+        : FDescriptor(base::CreateSiblingFile(std::filesystem::path(folder) / name, FPath)) {
         if (FDescriptor < 0) Fail(folder, errno);
-        FPath = pattern.data();
     }
     ~TTemporaryFile() {
         if (FDescriptor >= 0) close(FDescriptor);
@@ -74,7 +73,7 @@ std::string SavedPdfName(const std::string& caption, std::time_t when) {
 }
 
 std::string SaveNewFile(const std::string& folder, const std::string& name, std::string_view bytes) {
-    TTemporaryFile file(folder);
+    TTemporaryFile file(folder, name);
     if (const int error = file.Write(bytes)) Fail(folder, error);
     // A hard link appears whole and, unlike a rename, refuses to replace a
     // file that is already there.
