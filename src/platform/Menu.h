@@ -32,6 +32,20 @@ struct TMenuItem {
 // The position of an entry: its index in Items at each level, outermost first.
 using TMenuPath = std::span<const std::size_t>;
 
+// The entry an index path leads to through nested `Items`, or null when the
+// path is empty or leaves the tree.
+template <typename TEntry>
+const TEntry* EntryAtPath(const std::vector<TEntry>& top, TMenuPath path) {
+    const std::vector<TEntry>* level = &top;
+    const TEntry* entry = nullptr;
+    for (const std::size_t position : path) {
+        if (position >= level->size()) return nullptr;
+        entry = &(*level)[position];
+        level = &entry->Items;
+    }
+    return entry;
+}
+
 // A native menu whose entries its owner replaces as a whole. Choosing an
 // entry never changes its check mark by itself: only SetChecked does.
 class IMenu {

@@ -61,13 +61,7 @@ void TDbusMenu::SetItems(const std::vector<TMenuItem>& items) {
 }
 
 void TDbusMenu::SetChecked(TMenuPath path, bool checked) {
-    const std::vector<TEntry>* level = &FEntries;
-    const TEntry* entry = nullptr;
-    for (const std::size_t position : path) {
-        if (!level || position >= level->size()) return;
-        entry = &(*level)[position];
-        level = &entry->Items;
-    }
+    const TEntry* entry = EntryAtPath(FEntries, path);
     if (!entry || !entry->Item) return;
     dbusmenu_menuitem_property_set_int(entry->Item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
                                        checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED

@@ -47,13 +47,7 @@ void TMenuEntries::SetItems(const std::vector<TMenuItem>& items) {
 }
 
 void TMenuEntries::SetChecked(TMenuPath path, bool checked) {
-    const std::vector<TEntry>* level = &FEntries;
-    const TEntry* entry = nullptr;
-    for (const std::size_t position : path) {
-        if (!level || position >= level->size()) return;
-        entry = &(*level)[position];
-        level = &entry->Items;
-    }
+    const TEntry* entry = EntryAtPath(FEntries, path);
     if (!entry || !GTK_IS_CHECK_MENU_ITEM(entry->Widget)) return;
     // Blocked: setting the mark runs the item's activation, which is no choice.
     g_signal_handlers_block_matched(entry->Widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
