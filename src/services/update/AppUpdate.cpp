@@ -420,6 +420,10 @@ bool TZylWynAppUpdate::Install(const std::string& itemPath, const std::string& p
         ExtractPackage(packagePath, staging.NewFiles());
         TPlacement placement(folder, staging.KeptFiles());
         placement.PlaceTree(staging.NewFiles());
+        // The new item takes the permission bits of the one it replaces, so an
+        // updated executable still starts when nobody restarts it now.
+        if (!backupPath.empty() && base::IsExistingFile(itemPath) && base::IsExistingFile(backupPath))
+            fs::permissions(itemPath, fs::status(backupPath).permissions());
         placement.Commit();
         installed = true;
     } catch (const std::exception& failure) {

@@ -193,6 +193,10 @@ void TPlacement::PlaceTree(const std::string& stagedFolder) {
             if (fs::is_directory(existing)) throw TPackageError("\"" + target + "\" is a folder, not a file");
             TStep step{target, {}, false};
             if (fs::exists(existing)) {
+                // A replaced file passes on its permission bits, so an updated
+                // executable stays executable even before any restart.
+                if (fs::is_regular_file(existing) && !entry.is_symlink())
+                    fs::permissions(entry.path(), existing.permissions());
                 step.Kept = FKeepFolder + "/" + std::to_string(FSteps.size());
                 fs::rename(target, step.Kept);
             }

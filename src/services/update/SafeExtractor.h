@@ -24,7 +24,8 @@ public:
 void ExtractPackage(const std::string& zipPath, const std::string& folder);
 
 // Moves every entry below a staged folder into a destination folder, keeping
-// what it replaces until Commit. Without Commit, destruction undoes every
+// what it replaces until Commit. A file that replaces a file takes over its
+// permission bits. Without Commit, destruction undoes every
 // step in reverse order: replaced files come back, new ones and new folders go.
 class TPlacement {
 public:

@@ -109,6 +109,7 @@ const std::string Installed = Message(1102, R"({"Installed":1,"Failed":0})");
 const std::string Refused = Message(1102, R"({"Installed":0,"Failed":1})");
 
 TEST_F(UpdateServerTest, SignedPackageInstalls) {
+    fs::permissions(PathOf("app/data.bin"), fs::perms(0750));
     const services::TKeyPair keys = services::GenerateEd25519KeyPair();
     const std::string package = MakeZip({{"data.bin", "new"}, {"extra/readme.txt", "hello"}});
     ServeControl();
@@ -117,6 +118,7 @@ TEST_F(UpdateServerTest, SignedPackageInstalls) {
     MakeUpdater(keys.PublicKey);
     EXPECT_EQ(Install(), Installed);
     EXPECT_EQ(base::ReadWholeFile(PathOf("app/data.bin")), "new");
+    EXPECT_EQ(fs::status(PathOf("app/data.bin")).permissions(), fs::perms(0750));
     EXPECT_EQ(base::ReadWholeFile(PathOf("app/extra/readme.txt")), "hello");
     EXPECT_EQ(base::ReadWholeFile(PathOf("tmp/data_.bin")), "old");
     EXPECT_THAT(AppFiles(), testing::ElementsAre("app/data.bin", "app/extra", "app/extra/readme.txt"));
