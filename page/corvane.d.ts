@@ -182,6 +182,14 @@ declare namespace Corvane {
     readonly KEY_ALL_ACCESS: 983103;
   };
 
+  /** The modifier bits of a shortcut's number (shortcuts); the key code, in the Windows numbering, is its low byte. */
+  const ShortcutModifier: {
+    readonly Command: 0x1000;
+    readonly Shift: 0x2000;
+    readonly Control: 0x4000;
+    readonly Alt: 0x8000;
+  };
+
   type MessageName = keyof typeof MessageID;
   /** A message number that has a name; send and friends also take numbers without one. */
   type KnownMessageID = (typeof MessageID)[MessageName];
@@ -832,6 +840,156 @@ declare namespace Corvane {
     function hasFormat(format: number, options?: RequestOptions): Promise<ClipboardFormatAnswer>;
   }
 
+  /** A point of a polygon or polyline, in lower-case keys as the host reads them. */
+  interface PrintPoint {
+    x: number;
+    y: number;
+  }
+
+  /** Where an image goes; see print.image. */
+  interface PrintImagePlace {
+    Width?: number;
+    Height?: number;
+    SX?: number;
+    SY?: number;
+    SWidth?: number;
+    SHeight?: number;
+  }
+
+  type PrintLineKind = "none" | "solid" | "dash" | "dot" | "dashdot" | "dashdotdot";
+
+  /** Drawing settings; every key is optional and letter case of the kinds does not matter. */
+  interface PrintSettings {
+    /** "#rrggbb" or "#rgb". */
+    LineColor?: string;
+    LineWidth?: number;
+    LineKind?: PrintLineKind | Uppercase<PrintLineKind>;
+    FillColor?: string;
+    FillKind?: "none" | "solid" | "gradient" | "NONE" | "SOLID" | "GRADIENT";
+    /** The second colour of a gradient. */
+    FillColorTo?: string;
+    FillOrientation?: "vertical" | "horizontal" | "VERTICAL" | "HORIZONTAL";
+    /** Whole points. */
+    FontSize?: number;
+    FontColor?: string;
+    /** Such as "Sans", "Serif", "Monospace" or an installed family. */
+    FontFamily?: string;
+  }
+
+  interface PrintPageSize {
+    Width: number;
+    Height: number;
+  }
+
+  interface PrintersAnswer {
+    /** The printers' names, the built-in "Save as PDF" last. */
+    Devices: string[];
+  }
+
+  interface CurrentPrinterAnswer {
+    Device: string;
+  }
+
+  /**
+   * Printing without a dialog. A document is begun, drawn on and ended, which
+   * sends it to the active printer; "Save as PDF" saves it into the Documents
+   * folder. Coordinates are points from the printable area's top-left corner
+   * once choose() has run. Drawing functions reject with the host's "Error"
+   * text, for instance when no document is open. One document is open at a
+   * time for the whole application.
+   *
+   * @example An invoice-like page:
+   * ```ts
+   * const p = Corvane.print;
+   * await p.choose("Save as PDF");
+   * const { Width } = await p.pageSize();
+   * await p.begin();
+   * await p.settings({ FontFamily: "Sans", FontSize: 20, FontColor: "#1a3c6e", LineWidth: 0.5 });
+   * await p.text(40, 40, "<b>Invoice</b> 2024-017");
+   * await p.settings({ FontSize: 10, FontColor: "#000", FillColor: "#eef2f8", LineColor: "#1a3c6e" });
+   * await p.rect(40, 90, Width - 80, 24, 4);
+   * await p.text(48, 96, "<b>Item</b>");
+   * await p.text(Width - 120, 96, "<b>Amount</b>");
+   * await p.text(48, 124, "Consulting, 8 hours");
+   * await p.text(Width - 120, 124, "960.00 EUR");
+   * await p.line(40, 150, Width - 40, 150);
+   * await p.text(Width - 200, 160, "<b>Total  960.00 EUR</b>");
+   * await p.end();
+   * ```
+   */
+  namespace print {
+    /** Opens a document on the active printer (87). */
+    function begin(options?: RequestOptions): Promise<{}>;
+
+    /** Ends the document; resolves once the printer has taken it (88). */
+    function end(options?: RequestOptions): Promise<{}>;
+
+    /** Draws Pango markup text (<b>, <i>, <span foreground="#c00">) with its top-left corner at (x, y) (89). */
+    function text(x: number, y: number, text: string, options?: RequestOptions): Promise<{}>;
+
+    /** Draws a line with the current stroke (90). */
+    function line(fromX: number, fromY: number, toX: number, toY: number, options?: RequestOptions): Promise<{}>;
+
+    /** Draws a filled and outlined rectangle; rounding is the corner radius (91). */
+    function rect(
+      left: number,
+      top: number,
+      width: number,
+      height: number,
+      rounding?: number,
+      options?: RequestOptions
+    ): Promise<{}>;
+
+    /** Draws an arc around (x, y) from startAngle sweeping sweepAngle degrees, clockwise from 3 o'clock (92). */
+    function arc(
+      x: number,
+      y: number,
+      radius: number,
+      startAngle: number,
+      sweepAngle: number,
+      options?: RequestOptions
+    ): Promise<{}>;
+
+    /** Draws the ellipse inside the rectangle, filled and outlined (93). */
+    function ellipse(left: number, top: number, width: number, height: number, options?: RequestOptions): Promise<{}>;
+
+    /**
+     * Draws an image (a data URL or plain Base64 of an image file) at (x, y) in
+     * its natural size, one pixel a point. With place.Width and Height it is
+     * fitted into that rectangle at (x, y); with the S keys as well, (x, y,
+     * Width, Height) picks the part of the image and the S rectangle places it.
+     * Fitting keeps the proportions (94).
+     */
+    function image(image: string, x: number, y: number, place?: PrintImagePlace, options?: RequestOptions): Promise<{}>;
+
+    /** Draws the closed polygon through the points, filled and outlined (95). */
+    function polygon(points: Iterable<PrintPoint>, options?: RequestOptions): Promise<{}>;
+
+    /** Draws the open line through the points (96). */
+    function polyline(points: Iterable<PrintPoint>, options?: RequestOptions): Promise<{}>;
+
+    /** Sets stroke, fill and font of the open document; a colour of the wrong form is refused (97). */
+    function settings(settings: PrintSettings, options?: RequestOptions): Promise<{}>;
+
+    /** Starts a new page (98). */
+    function newPage(options?: RequestOptions): Promise<{}>;
+
+    /** The orientation of the documents to come (99). */
+    function orientation(orientation: "portrait" | "landscape", options?: RequestOptions): Promise<{}>;
+
+    /** Makes the first printer whose name contains device active, and counts in points (100). */
+    function choose(device: string, options?: RequestOptions): Promise<{}>;
+
+    /** The active printer's printable page, in points after choose() (101, 102). */
+    function pageSize(options?: RequestOptions): Promise<PrintPageSize>;
+
+    /** Every printer (103). */
+    function printers(options?: RequestOptions): Promise<PrintersAnswer>;
+
+    /** The active printer (104). */
+    function current(options?: RequestOptions): Promise<CurrentPrinterAnswer>;
+  }
+
   /** One item of a menu definition, under the host's keys. */
   interface MenuItem {
     /** The shown text; "-" draws a separator. */
@@ -887,6 +1045,76 @@ declare namespace Corvane {
 
     /** Calls handler for every item chosen in either menu, after the item's own onClick. */
     function onClick(handler: (click: MenuClick) => void): Unsubscribe;
+  }
+
+  /** An item of the tray menu: "Enabled" is true unless given. Radio items take the mark when chosen; others keep theirs. */
+  interface TrayMenuItem extends Omit<MenuItem, "AutoCheck" | "Items" | "onClick"> {
+    /** The submenu. */
+    Items?: TrayMenuItem[];
+    /** Runs in the page when the item is chosen; not sent to the host. */
+    onClick?: (click: TrayMenuClick) => void;
+  }
+
+  /** A choice in the tray menu (NM_TRAYICON_MENUCLICK). */
+  interface TrayMenuClick {
+    /** Positions of the item and its ancestors, outermost first; separators count. */
+    path: number[];
+    /** path joined by "-", as the host sends it. */
+    index: string;
+    /** The item's mark after the choice. */
+    checked: boolean;
+    /** The object that defined the item. */
+    item: TrayMenuItem | undefined;
+  }
+
+  interface TrayDefinition {
+    /** The image's address, relative to the page or a file: URL; an image that cannot be read leaves none. */
+    icon?: string;
+    /** The tooltip. */
+    hint?: string;
+    /** The menu. */
+    items?: TrayMenuItem[];
+  }
+
+  /** The window's tray icon; only a window's first definition counts, and the icon goes with the window. */
+  namespace tray {
+    /** Puts the icon into the tray (NM_TRAYICON_UPDATE). */
+    function set(definition: TrayDefinition): void;
+
+    /** Calls handler for every click on the icon itself (NM_TRAYICON_CLICK). */
+    function onClick(handler: () => void): Unsubscribe;
+
+    /** Calls handler for every item chosen in the tray menu, after the item's own onClick. */
+    function onMenuClick(handler: (click: TrayMenuClick) => void): Unsubscribe;
+  }
+
+  /** A press of a shortcut the page added (NM_SHORTCUT_CHANGE). */
+  interface ShortcutPress {
+    /** The shortcut's number, as add returned it. */
+    shortcut: number;
+  }
+
+  /**
+   * System-wide shortcuts, written as "CmdOrCtrl+Shift+K", "Alt+F1", "^Q", "Ctrl+Num5"
+   * (modifiers CmdOrCtrl, Ctrl, Shift, Alt, Cmd; keys A-Z, 0-9, F1-F24, Num0-Num9,
+   * NumAdd, NumSub, NumMult, NumDiv, NumDec, Left, Up, Right, Down, Home, End, PageUp,
+   * PageDown, Insert, Delete, Help, Backspace, Tab, Enter, Esc, Space) or as the host's number.
+   */
+  namespace shortcuts {
+    /** The number of a shortcut; throws a TypeError on a text it cannot read. */
+    function code(shortcut: string | number): number;
+
+    /**
+     * Claims the shortcut for the whole desktop (NM_SHORTCUT_ADD), calls onPress for each
+     * press and returns its number. Keys without a host code (Insert, F21-F24) claim nothing.
+     */
+    function add(shortcut: string | number, onPress?: (press: ShortcutPress) => void): number;
+
+    /** Gives the shortcut up and forgets its onPress handlers (NM_SHORTCUT_REMOVE). */
+    function remove(shortcut: string | number): void;
+
+    /** Calls handler for every press of any shortcut the page added. */
+    function onPress(handler: (press: ShortcutPress) => void): Unsubscribe;
   }
 
   interface PluginLoadAnswer {
@@ -968,6 +1196,120 @@ declare namespace Corvane {
 
     /** Calls handler while a file downloads, at most ten times a second (1101). */
     function onProgress(handler: (progress: UpdateProgress) => void): Unsubscribe;
+  }
+
+  /** A row as NM_DB_EXECSQL gives it: numbers and Booleans typed, dates as "yyyy-mm-ddThh:nn:ss.zzzZ", bytes as Base64. */
+  type DbTypedRow = Record<string, string | number | boolean>;
+  /** A row as NM_DB_GETROWS gives it: every value as text. */
+  type DbTextRow = Record<string, string>;
+  /** A value written into a column: text, number or Boolean; dates as "yyyy-mm-ddThh:nn:ss.zzzZ", bytes as Base64. */
+  type DbRowValues = Record<string, string | number | boolean | null>;
+
+  /** Connection settings: the engine's settings (OpenMode, JournalMode, Server, Port, ...) pass through as text. */
+  interface DbSettings {
+    /** The connection's name; connections of the same name are one. */
+    DBDriverGUID?: string;
+    /** The database: for SQLite the file path. */
+    DataBase: string;
+    UserName?: string;
+    Password?: string;
+    LoginPrompt?: boolean;
+    Pooled?: boolean;
+    PoolCleanupTimeout?: number;
+    PoolExpireTimeout?: number;
+    PoolMaximumItems?: number;
+    MonitorByInitial?: boolean;
+    /** Parameter lines "Name=Value", passed on as written. */
+    Params?: string[];
+    [setting: string]: string | number | boolean | string[] | undefined;
+  }
+
+  interface DbConnectSettings extends DbSettings {
+    /** The engine: "SQLite" (also "MySQL", "PG", "FB", "IB", "IBLite", "MSSQL" where the host serves them). */
+    DriverID: string;
+  }
+
+  interface DbExecAnswer {
+    /** The rows of a text that begins with "SELECT " (the word and one space); [] otherwise. */
+    Rows: DbTypedRow[];
+    RowsAffected: number;
+  }
+
+  interface DbField {
+    FieldName: string;
+    /** The field type code as decimal text, for example "24" (text), "25" (64-bit integer), "14" (auto-increment). */
+    FieldType: string;
+  }
+
+  interface DbInsertOptions extends RequestOptions {
+    /** Inserts before the row whose indexName column holds this value. */
+    indexValue?: string | number;
+    /** Resolve with the auto-increment values of the new row. */
+    returnAutoInc?: boolean;
+  }
+
+  /** A connection event: GUID is the connection's name. */
+  interface DbConnectionEvent {
+    GUID: string;
+  }
+
+  /**
+   * SQL databases through named connections and datasets. Script projects use
+   * connect and exec; framework projects ("IsTypescriptOrJavascript": false in
+   * the manifest) bind datasets with open and use rows, fields, insert, modify,
+   * remove and close. Failures reject with the host's error text.
+   */
+  namespace db {
+    /** Defines and connects a connection; resolves with its name (NM_DB_CONNECT). */
+    function connect(settings: DbConnectSettings, options?: RequestOptions): Promise<string>;
+
+    /** Runs one SQL statement on a connection (NM_DB_EXECSQL). */
+    function exec(connection: string, sql: string, options?: RequestOptions): Promise<DbExecAnswer>;
+
+    /** Framework projects: opens a named dataset (NM_DB_CONNECT). */
+    function open(
+      dataset: string,
+      driverId: string,
+      queryText: string,
+      settings: DbSettings,
+      options?: RequestOptions
+    ): Promise<void>;
+
+    /** Reads the dataset's rows again, limited to fields when given (NM_DB_GETROWS); a failure is not answered. */
+    function rows(dataset: string, fields?: string[], options?: RequestOptions): Promise<DbTextRow[]>;
+
+    /** The dataset's columns (NM_DB_GETFIELDS). */
+    function fields(dataset: string, options?: RequestOptions): Promise<DbField[]>;
+
+    /** Inserts a row (NM_DB_INSERT); with returnAutoInc resolves with the auto-increment values as text. */
+    function insert(
+      dataset: string,
+      row: DbRowValues,
+      indexName: string,
+      options: DbInsertOptions & { returnAutoInc: true }
+    ): Promise<Record<string, string>>;
+    function insert(dataset: string, row: DbRowValues, indexName: string, options?: DbInsertOptions): Promise<void>;
+
+    /** Changes the row whose indexName column holds indexValue (NM_DB_MODIFY). */
+    function modify(
+      dataset: string,
+      row: DbRowValues,
+      indexName: string,
+      indexValue: string | number,
+      options?: RequestOptions
+    ): Promise<void>;
+
+    /** Deletes the row whose indexName column holds indexValue (NM_DB_DELETE). */
+    function remove(dataset: string, indexName: string, indexValue: string | number, options?: RequestOptions): Promise<void>;
+
+    /** Releases the dataset, and its connection with its last dataset (NM_DB_DESTROY). */
+    function close(dataset: string): void;
+
+    /** A connection connected (NM_DB_DRIVER_AFTER_CONNECT). */
+    function onConnect(handler: (event: DbConnectionEvent) => void): Unsubscribe;
+
+    /** A connection disconnected (NM_DB_DRIVER_AFTER_DISCONNECT). */
+    function onDisconnect(handler: (event: DbConnectionEvent) => void): Unsubscribe;
   }
 }
 

@@ -28,7 +28,7 @@
  *   message of that number; Corvane.onAny(handler) calls handler(message) for
  *   every message. Both return a function that removes the handler.
  * - The families (Corvane.windows, files, ini, registry, dialogs, shell,
- *   clipboard, menu, plugins, about) give one function per message. A function whose
+ *   clipboard, menu, tray, shortcuts, plugins, print, about, db) give one function per message. A function whose
  *   message is answered returns a promise of the answer's MessageData (unless
  *   its comment says otherwise) and takes {timeoutMs} last; the others return
  *   nothing and throw as send does. Their on... functions work as on().
@@ -924,6 +924,136 @@
     },
   };
 
+  // Printing without a dialog: a document is begun, drawn and ended, which
+  // sends it to the active printer ("Save as PDF" saves it into Documents).
+  // Coordinates are points from the top-left corner of the printable area
+  // once choose() has run. Drawing functions resolve with {} and reject with
+  // the host's "Error" text, for instance when no document is open.
+  const PrintMessage = Object.freeze({
+    BEGIN: 87, END: 88, TEXT: 89, LINE: 90, RECTANGLE: 91, ARC: 92, ELLIPSE: 93, IMAGE: 94,
+    POLYGON: 95, POLYLINE: 96, SETTINGS: 97, NEW_PAGE: 98, ORIENTATION: 99, CHOOSE: 100,
+    PAGE_WIDTH: 101, PAGE_HEIGHT: 102, PRINTERS: 103, CURRENT: 104,
+  });
+  const PRINT_COLOR = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i;
+  const PRINT_COLOR_KEYS = ["LineColor", "FillColor", "FillColorTo", "FontColor"];
+
+  function printStep(messageId, data, options) {
+    return requestInOrder(messageId, data, options).then((answer) => {
+      if (typeof answer.Error === "string") throw new Error(answer.Error);
+      return answer;
+    });
+  }
+
+  const print = {
+    /** Opens a document on the active printer. */
+    begin(options) {
+      return printStep(PrintMessage.BEGIN, {}, options);
+    },
+
+    /** Ends the document; resolves once the printer has taken it. */
+    end(options) {
+      return printStep(PrintMessage.END, {}, options);
+    },
+
+    /** Draws text, Pango markup such as <b>, <i>, <span foreground="#c00">, with its top-left corner at (x, y). */
+    text(x, y, text, options) {
+      return printStep(PrintMessage.TEXT, { X: x, Y: y, Text: text }, options);
+    },
+
+    /** Draws a line with the current stroke. */
+    line(fromX, fromY, toX, toY, options) {
+      return printStep(PrintMessage.LINE, { FromX: fromX, FromY: fromY, ToX: toX, ToY: toY }, options);
+    },
+
+    /** Draws a filled and outlined rectangle; rounding, when given, is the corner radius. */
+    rect(left, top, width, height, rounding, options) {
+      const data = { Left: left, Top: top, Width: width, Height: height };
+      if (rounding !== undefined) data.Rounding = rounding;
+      return printStep(PrintMessage.RECTANGLE, data, options);
+    },
+
+    /** Draws an arc around (x, y) from startAngle sweeping sweepAngle degrees, clockwise from 3 o'clock. */
+    arc(x, y, radius, startAngle, sweepAngle, options) {
+      const data = { X: x, Y: y, Radius: radius, StartAngle: startAngle, EndAngle: sweepAngle };
+      return printStep(PrintMessage.ARC, data, options);
+    },
+
+    /** Draws the ellipse inside the rectangle, filled and outlined. */
+    ellipse(left, top, width, height, options) {
+      return printStep(PrintMessage.ELLIPSE, { Left: left, Top: top, Width: width, Height: height }, options);
+    },
+
+    /**
+     * Draws an image, given as a data URL or plain Base64 of an image file, at
+     * (x, y) in its natural size (one pixel a point). With place.Width and
+     * place.Height it is fitted into that rectangle at (x, y); adding place.SX,
+     * SY, SWidth and SHeight makes (x, y, Width, Height) the part of the image
+     * and the S rectangle its place on the page. Fitting keeps the proportions.
+     */
+    image(image, x, y, place, options) {
+      return printStep(PrintMessage.IMAGE, Object.assign({ Image: image, X: x, Y: y }, place), options);
+    },
+
+    /** Draws the closed polygon through points [{x, y}, ...], filled and outlined. */
+    polygon(points, options) {
+      return printStep(PrintMessage.POLYGON, { Path: Array.from(points) }, options);
+    },
+
+    /** Draws the open line through points [{x, y}, ...] with the current stroke. */
+    polyline(points, options) {
+      return printStep(PrintMessage.POLYLINE, { Path: Array.from(points) }, options);
+    },
+
+    /**
+     * Sets the stroke, fill and font of the open document: LineColor, LineWidth,
+     * LineKind (none, solid, dash, dot, dashdot, dashdotdot), FillColor, FillKind
+     * (none, solid, gradient), FillColorTo, FillOrientation (vertical,
+     * horizontal), FontSize, FontColor, FontFamily. Colours are "#rrggbb" or
+     * "#rgb"; others are refused here, as the host would leave them unanswered.
+     * Every document starts with fresh settings.
+     */
+    settings(settings, options) {
+      const wrong = PRINT_COLOR_KEYS.filter((key) => key in settings && !PRINT_COLOR.test(settings[key]));
+      if (wrong.length > 0) {
+        return Promise.reject(new TypeError(`Corvane: ${wrong.join(", ")} must be colours such as "#1a2b3c".`));
+      }
+      return printStep(PrintMessage.SETTINGS, { Settings: settings }, options);
+    },
+
+    /** Starts a new page of the open document. */
+    newPage(options) {
+      return printStep(PrintMessage.NEW_PAGE, {}, options);
+    },
+
+    /** Sets "portrait" or "landscape" for the documents to come. */
+    orientation(orientation, options) {
+      return printStep(PrintMessage.ORIENTATION, { Orientation: orientation }, options);
+    },
+
+    /** Makes the first printer whose name contains device the active one, and counts in points. */
+    choose(device, options) {
+      return printStep(PrintMessage.CHOOSE, { Device: device }, options);
+    },
+
+    /** Resolves with {Width, Height}: the active printer's printable page, in points after choose(). */
+    pageSize(options) {
+      return Promise.all([
+        printStep(PrintMessage.PAGE_WIDTH, {}, options),
+        printStep(PrintMessage.PAGE_HEIGHT, {}, options),
+      ]).then(([width, height]) => ({ Width: width.Width, Height: height.Height }));
+    },
+
+    /** Resolves with {Devices}: every printer's name, "Save as PDF" last. */
+    printers(options) {
+      return printStep(PrintMessage.PRINTERS, {}, options);
+    },
+
+    /** Resolves with {Device}: the active printer's name. */
+    current(options) {
+      return printStep(PrintMessage.CURRENT, {}, options);
+    },
+  };
+
   // The window's menu bar and context menu, defined by the page. An item is an
   // object with the host's keys: "Caption" ("-" draws a separator), "Hint",
   // "Enabled", "Visible", "Checked", "AutoCheck", "RadioItem", "GroupIndex"
@@ -1003,6 +1133,196 @@
       return () => {
         menuClickHandlers.delete(handler);
       };
+    },
+  };
+
+  // The window's tray icon (status item), with a tooltip and a menu of items
+  // under the menu keys above. Only a window's first definition counts.
+  let trayItems = [];
+  const trayMenuClickHandlers = new Set();
+
+  // An entry the host gets without "Enabled" shows disabled; here items are
+  // enabled unless they say otherwise, as in the other menus.
+  function trayEntries(items) {
+    return Array.from(items ?? [], (item) => {
+      if (item === null || typeof item !== "object") return item;
+      const entry = { ...item };
+      delete entry.onClick;
+      if (entry.Enabled === undefined && entry.Caption !== "-") entry.Enabled = true;
+      if (Array.isArray(item.Items)) entry.Items = trayEntries(item.Items);
+      return entry;
+    });
+  }
+
+  // A relative icon address is read from the page's own server.
+  function iconUrl(icon) {
+    const base = root.location?.href;
+    if (!icon || !base) return icon;
+    try {
+      return new URL(icon, base).href;
+    } catch {
+      return icon;
+    }
+  }
+
+  on(MessageID.NM_TRAYICON_MENUCLICK, (data) => {
+    const path = String(data.MenuItemIndex).split("-").map(Number);
+    let item;
+    let level = trayItems;
+    for (const position of path) {
+      item = level?.[position];
+      level = item?.Items;
+    }
+    const click = { path, index: data.MenuItemIndex, checked: data.Checked === true, item };
+    for (const handler of [item?.onClick, ...trayMenuClickHandlers]) {
+      if (typeof handler !== "function") continue;
+      try {
+        handler(click);
+      } catch (error) {
+        console.error("Corvane: a tray menu click handler failed:", error);
+      }
+    }
+  });
+
+  const tray = {
+    /**
+     * Puts the window's icon into the tray (NM_TRAYICON_UPDATE): icon is an
+     * image address (relative to the page, or a file: URL), hint the tooltip,
+     * items the menu. Only the first call of a window takes effect; the icon
+     * goes when the window closes.
+     */
+    set({ icon, hint, items } = {}) {
+      const data = {};
+      if (hint != null) data.Hint = String(hint);
+      if (icon != null) data.Icon = iconUrl(String(icon));
+      if (items != null) {
+        trayItems = Array.from(items);
+        data.PopupMenu = { Items: trayEntries(trayItems) };
+      }
+      send(MessageID.NM_TRAYICON_UPDATE, data);
+    },
+
+    /** Calls handler() for every click on the icon itself (NM_TRAYICON_CLICK). */
+    onClick(handler) {
+      return on(MessageID.NM_TRAYICON_CLICK, () => handler());
+    },
+
+    /**
+     * Calls handler({path, index, checked, item}) for every entry chosen in the
+     * tray menu (NM_TRAYICON_MENUCLICK), after the item's own onClick; as in
+     * menu.onClick. A radio item takes the mark from its group; other items
+     * keep theirs.
+     */
+    onMenuClick(handler) {
+      trayMenuClickHandlers.add(handler);
+      return () => {
+        trayMenuClickHandlers.delete(handler);
+      };
+    },
+  };
+
+  // System-wide shortcuts, written as "CmdOrCtrl+Shift+K", "Alt+F1", "^Q" or
+  // given as the host's number: the key code (Windows numbering) plus the
+  // bits of Corvane.ShortcutModifier. "CmdOrCtrl" is Control, as the host expects.
+  const ShortcutModifier = Object.freeze({ Command: 0x1000, Shift: 0x2000, Control: 0x4000, Alt: 0x8000 });
+
+  const shortcutModifierNames = {
+    cmdorctrl: ShortcutModifier.Control,
+    commandorcontrol: ShortcutModifier.Control,
+    ctrl: ShortcutModifier.Control,
+    control: ShortcutModifier.Control,
+    shift: ShortcutModifier.Shift,
+    alt: ShortcutModifier.Alt,
+    option: ShortcutModifier.Alt,
+    cmd: ShortcutModifier.Command,
+    command: ShortcutModifier.Command,
+    super: ShortcutModifier.Command,
+    meta: ShortcutModifier.Command,
+  };
+
+  const shortcutKeyCodes = {
+    backspace: 8, tab: 9, enter: 13, return: 13, esc: 27, escape: 27, space: 32,
+    pageup: 33, pagedown: 34, end: 35, home: 36, left: 37, up: 38, right: 39, down: 40,
+    insert: 45, ins: 45, delete: 46, del: 46, help: 47,
+    nummult: 106, numadd: 107, numsub: 109, numdec: 110, numdiv: 111,
+  };
+
+  function shortcutKeyCode(name) {
+    const key = name.toLowerCase();
+    if (/^[a-z]$/.test(key)) return key.toUpperCase().charCodeAt(0);
+    if (/^[0-9]$/.test(key)) return key.charCodeAt(0);
+    if (/^num[0-9]$/.test(key)) return 96 + Number(key[3]);
+    const f = /^f([1-9]|1[0-9]|2[0-4])$/.exec(key);
+    if (f) return 111 + Number(f[1]);
+    return shortcutKeyCodes[key];
+  }
+
+  /** The host's number of a shortcut text (or number); throws on a text it cannot read. */
+  function shortcutCode(shortcut) {
+    if (typeof shortcut === "number" && Number.isInteger(shortcut)) return shortcut;
+    let text = String(shortcut).trim();
+    let code = 0;
+    if (text.startsWith("^") && text.length > 1) {
+      code |= ShortcutModifier.Control;
+      text = text.slice(1);
+    }
+    const parts = text.split("+");
+    // "Ctrl++" names the plus key.
+    if (parts.length > 1 && parts[parts.length - 1] === "" && parts[parts.length - 2] === "") parts.splice(-2, 2, "numadd");
+    const keyName = parts.pop();
+    for (const part of parts) {
+      const modifier = shortcutModifierNames[part.trim().toLowerCase()];
+      if (modifier === undefined) throw new TypeError(`Corvane: "${part}" is no modifier in the shortcut "${shortcut}".`);
+      code |= modifier;
+    }
+    const keyCode = keyName === undefined ? undefined : shortcutKeyCode(keyName.trim());
+    if (keyCode === undefined) throw new TypeError(`Corvane: the shortcut "${shortcut}" names no key the host knows.`);
+    return code | keyCode;
+  }
+
+  const shortcutHandlers = new Map();
+
+  on(MessageID.NM_SHORTCUT_CHANGE, (data) => {
+    const code = Number(data.Shortcut);
+    const handlers = shortcutHandlers.get(code);
+    if (handlers === undefined) return;
+    for (const handler of [...handlers]) {
+      try {
+        handler({ shortcut: code });
+      } catch (error) {
+        console.error("Corvane: a shortcut handler failed:", error);
+      }
+    }
+  });
+
+  const shortcuts = {
+    /** The host's number of a shortcut text; throws a TypeError on one it cannot read. */
+    code: shortcutCode,
+
+    /**
+     * Claims the shortcut for the whole desktop (NM_SHORTCUT_ADD) and calls
+     * onPress({shortcut}) for each press; returns its number. Adding it again
+     * only adds onPress. Keys without a host code (Insert, F21 to F24) claim
+     * nothing; a combination another program holds is not claimed either.
+     */
+    add(shortcut, onPress) {
+      const code = shortcutCode(shortcut);
+      if (!shortcutHandlers.has(code)) shortcutHandlers.set(code, new Set());
+      if (typeof onPress === "function") shortcutHandlers.get(code).add(onPress);
+      send(MessageID.NM_SHORTCUT_ADD, { Shortcut: code });
+      return code;
+    },
+
+    /** Gives the shortcut up (NM_SHORTCUT_REMOVE) and forgets its onPress handlers. */
+    remove(shortcut) {
+      const code = shortcutCode(shortcut);
+      shortcutHandlers.delete(code);
+      send(MessageID.NM_SHORTCUT_REMOVE, { Shortcut: code });
+    },
+
+    /** Calls handler({shortcut}) for every press of any shortcut this page added (NM_SHORTCUT_CHANGE). */
+    onPress(handler) {
+      return on(MessageID.NM_SHORTCUT_CHANGE, (data) => handler({ shortcut: Number(data.Shortcut) }));
     },
   };
 
@@ -1091,6 +1411,142 @@
     },
   };
 
+  // SQL databases. A connection and a dataset are named by texts of the page's
+  // own choosing. Script projects ("IsTypescriptOrJavascript": true) define
+  // connections and run statements (connect, exec); framework projects bind
+  // datasets, each with its query text and connection settings (open, rows,
+  // fields, insert, modify, remove, close).
+
+  // The settings each connection and dataset was defined with, sent again
+  // where the host needs them.
+  const dbConnections = new Map();
+  const dbDatasets = new Map();
+
+  // Resolves with the MessageData of the answer numbered answerId for guid,
+  // rejects with the host's text when an error numbered errorId comes first.
+  function dbRequest(messageId, data, guid, answerId, errorId, options) {
+    const takes = (message) =>
+      (message.MessageID === answerId || message.MessageID === errorId) && message.MessageData.GUID === guid;
+    return sendAndTake(messageId, data, takes, options).then((message) => {
+      if (message.MessageID === errorId) throw new Error(message.MessageData.Error);
+      return message.MessageData;
+    });
+  }
+
+  // Writes are answered only when they fail. A bare NM_DB_CONNECT for the
+  // dataset, answered in order after the write, tells that it went through.
+  function dbWrite(messageId, dataset, data, options) {
+    try {
+      send(messageId, { ...data, GUID: dataset });
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    // Answers come on a later turn, so this waits in time for a failure.
+    const barrier = { GUID: dataset };
+    return dbRequest(MessageID.NM_DB_CONNECT, barrier, dataset, MessageID.NM_DB_CONNECT, MessageID.NM_DB_ERROR, options)
+      .then(() => undefined);
+  }
+
+  const db = {
+    /**
+     * Defines the connection settings.DBDriverGUID (a fresh name when absent)
+     * with settings.DriverID (for example "SQLite"), settings.DataBase and any
+     * engine setting (OpenMode, JournalMode, UserName, Params, ...); resolves
+     * with the connection's name once it is connected.
+     */
+    connect(settings, options) {
+      const name = typeof settings.DBDriverGUID === "string" ? settings.DBDriverGUID : newGuid();
+      const data = { ...settings, DBDriverGUID: name };
+      dbConnections.set(name, data);
+      return dbRequest(MessageID.NM_DB_CONNECT, { ...data, GUID: name }, name, MessageID.NM_DB_CONNECT,
+        MessageID.NM_DB_ERROR, options).then(() => name);
+    },
+
+    /**
+     * Runs one SQL statement on a connection; resolves with {Rows, RowsAffected}
+     * (Rows only for a text that begins with "SELECT "), rejects with the
+     * host's error text.
+     */
+    exec(connection, sql, options) {
+      const data = { ...dbConnections.get(connection), DBDriverGUID: connection, QueryText: sql };
+      return dbRequest(MessageID.NM_DB_EXECSQL, data, connection, MessageID.NM_DB_EXECSQL,
+        MessageID.NM_DB_DRIVER_ERROR, options).then((answer) => ({ Rows: answer.Rows, RowsAffected: answer.RowsAffected }));
+    },
+
+    /**
+     * Framework projects: opens the dataset named dataset with queryText on
+     * the connection settings.DBDriverGUID, defined by settings (DataBase and
+     * engine settings) and driverId. Resolves once it is open.
+     */
+    open(dataset, driverId, queryText, settings, options) {
+      const data = { GUID: dataset, DriverID: driverId, QueryText: queryText, Settings: settings };
+      dbDatasets.set(dataset, data);
+      return dbRequest(MessageID.NM_DB_CONNECT, data, dataset, MessageID.NM_DB_CONNECT, MessageID.NM_DB_ERROR, options)
+        .then(() => undefined);
+    },
+
+    /**
+     * Reads the dataset's rows again; resolves with an array of row objects
+     * whose values are texts, limited to fields when given. A failure is not
+     * answered: give options.timeoutMs to hear of it.
+     */
+    rows(dataset, fields, options) {
+      const data = withOptional({ ...dbDatasets.get(dataset), GUID: dataset }, "Fields", fields);
+      return sendAndWait(MessageID.NM_DB_GETROWS, data, (answer) => answer.GUID === dataset, options,
+        MessageID.NM_DB_SETROWS).then((answer) => answer.Rows);
+    },
+
+    /** Resolves with the dataset's columns, [{FieldName, FieldType}], FieldType a code as text. */
+    fields(dataset, options) {
+      return dbRequest(MessageID.NM_DB_GETFIELDS, { GUID: dataset }, dataset, MessageID.NM_DB_GETFIELDS,
+        MessageID.NM_DB_ERROR, options).then((answer) => JSON.parse(answer.Message).Fields);
+    },
+
+    /**
+     * Inserts row (column name to value) into the dataset's table, before the
+     * row whose indexName column holds options.indexValue if given. With
+     * options.returnAutoInc resolves with the auto-increment values
+     * {column: text}, otherwise with undefined. Rejects with the host's text.
+     */
+    insert(dataset, row, indexName, options) {
+      const data = withOptional({ GUID: dataset, Row: row, IndexName: indexName }, "IndexValue", options?.indexValue);
+      if (!options?.returnAutoInc) return dbWrite(MessageID.NM_DB_INSERT, dataset, data, options);
+      data.ReturnAutoInc = true;
+      return dbRequest(MessageID.NM_DB_INSERT, data, dataset, MessageID.NM_DB_SETAUTOINC, MessageID.NM_DB_ERROR, options)
+        .then(({ GUID, ...values }) => values);
+    },
+
+    /** Changes the columns in row of the row whose indexName column holds indexValue; no such row changes nothing. */
+    modify(dataset, row, indexName, indexValue, options) {
+      const data = { Row: row, IndexName: indexName, IndexValue: String(indexValue) };
+      return dbWrite(MessageID.NM_DB_MODIFY, dataset, data, options);
+    },
+
+    /** Deletes the row whose indexName column holds indexValue, if there is one. */
+    remove(dataset, indexName, indexValue, options) {
+      return dbWrite(MessageID.NM_DB_DELETE, dataset, { IndexName: indexName, IndexValue: String(indexValue) }, options);
+    },
+
+    /** Releases the dataset, and its connection when no other dataset uses it. */
+    close(dataset) {
+      const data = { GUID: dataset };
+      const settings = dbDatasets.get(dataset)?.Settings;
+      if (settings !== undefined) data.Settings = settings;
+      dbDatasets.delete(dataset);
+      send(MessageID.NM_DB_DESTROY, data);
+    },
+
+    /** Calls handler({GUID}) whenever a connection has connected; GUID is its name. */
+    onConnect(handler) {
+      return on(MessageID.NM_DB_DRIVER_AFTER_CONNECT, handler);
+    },
+
+    /** Calls handler({GUID}) whenever a connection has disconnected. */
+    onDisconnect(handler) {
+      return on(MessageID.NM_DB_DRIVER_AFTER_DISCONNECT, handler);
+    },
+  };
+
   root.Corvane = {
     MessageID,
     ValueType,
@@ -1099,6 +1555,7 @@
     Platform,
     Architecture,
     KeyAccess,
+    ShortcutModifier,
     send,
     request,
     requestAny,
@@ -1114,7 +1571,11 @@
     shell,
     clipboard,
     menu,
+    tray,
+    shortcuts,
     plugins,
+    print,
+    db,
     update,
   };
 

@@ -213,6 +213,8 @@ function startMainWindow() {
   task("text-state", () => echoTexts(SAMPLE_TEXTS));
   startSecondWindowCard();
   startMenusCard();
+  startTrayCard();
+  startPrintCard();
   startUpdatesCard();
   task("desk-state", startDesktopServicesCard);
   // "--open-second-window" on the command line (NM_APP_PARAMS) opens it at start.
@@ -265,6 +267,66 @@ async function startDesktopServicesCard() {
   });
 }
 
+// The demo's logo as a PNG data URL, drawn the way the page header shows it.
+function logoPng(size) {
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = size;
+  const g = canvas.getContext("2d");
+  const gradient = g.createLinearGradient(0, 0, size, size);
+  gradient.addColorStop(0, "#3a63f3");
+  gradient.addColorStop(1, "#8a5cf6");
+  g.fillStyle = gradient;
+  g.beginPath();
+  g.roundRect(0, 0, size, size, size * 0.27);
+  g.fill();
+  g.fillStyle = "#fff";
+  g.font = `700 ${size / 2}px sans-serif`;
+  g.textAlign = "center";
+  g.textBaseline = "middle";
+  g.fillText("C", size / 2, size / 2);
+  return canvas.toDataURL("image/png");
+}
+
+// Lists the printers, then prints two pages to the chosen one.
+async function startPrintCard() {
+  const select = $("print-printer");
+  const { Devices } = await Corvane.print.printers({ timeoutMs: ANSWER_TIMEOUT_MS });
+  const { Device } = await Corvane.print.current({ timeoutMs: ANSWER_TIMEOUT_MS });
+  for (const name of Devices) select.add(new Option(name, name, false, name === Device));
+
+  $("print-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    task("print-state", async () => {
+      const p = Corvane.print;
+      setBadge("print-state", "printing", "busy");
+      await p.choose(select.value);
+      const { Width, Height } = await p.pageSize();
+      await p.begin();
+      await p.image(logoPng(96), 40, 40, { Width: 48, Height: 48 });
+      await p.settings({ FontFamily: "Sans", FontSize: 22, FontColor: "#1a3c6e" });
+      await p.text(100, 48, "<b>Corvane</b> demo print");
+      await p.settings({ FontSize: 11, FontColor: "#333", LineColor: "#1a3c6e", LineWidth: 1,
+        FillKind: "gradient", FillColor: "#e8edff", FillColorTo: "#ffffff" });
+      await p.rect(40, 110, Width - 80, 60, 8);
+      await p.text(52, 122, `Printed on ${new Date().toLocaleString()} to <i>${select.value}</i>.`);
+      await p.text(52, 142, "Text stays text: search for it in the PDF. Grüße, 東京.");
+      await p.settings({ FillKind: "solid", FillColor: "#8a5cf6", LineKind: "dash" });
+      await p.ellipse(40, 200, 120, 80);
+      await p.arc(260, 240, 40, 0, 270);
+      await p.polygon([{ x: 340, y: 280 }, { x: 390, y: 200 }, { x: 440, y: 280 }]);
+      await p.settings({ LineKind: "dot", LineWidth: 2 });
+      await p.polyline([{ x: 40, y: 320 }, { x: 140, y: 360 }, { x: 240, y: 320 }, { x: 340, y: 360 }]);
+      await p.newPage();
+      await p.settings({ FontSize: 16 });
+      await p.text(40, 40, "<b>Page 2</b>");
+      await p.image(logoPng(192), 40, 80);
+      await p.line(40, Height - 40, Width - 40, Height - 40);
+      await p.end();
+      setBadge("print-state", `sent to ${select.value}`, "ok");
+    });
+  });
+}
+
 // The page's own menu bar (with a check item and a radio group), a context
 // menu, and the settings file as something to drag out of the window.
 function startMenusCard() {
@@ -311,6 +373,35 @@ function startMenusCard() {
     event.preventDefault();
     Corvane.files.startDrag(path);
   });
+}
+
+// An icon in the desktop's tray with a menu, and a shortcut that works in
+// every application; both bring the second window to the front.
+function startTrayCard() {
+  const showEvent = (text) => ($("tray-event").textContent = text);
+  const theme = (name) => ({ Caption: name, RadioItem: true, GroupIndex: 1, Checked: name === "Light" });
+  Corvane.tray.set({
+    icon: "tray.svg",
+    hint: "Corvane Demo",
+    items: [
+      { Caption: "Bring the second window forward", onClick: () => $("second-open").click() },
+      { Caption: "-" },
+      { Caption: "Theme", Items: [theme("Light"), theme("Dark")] },
+      { Caption: "-" },
+      { Caption: "Quit", onClick: () => Corvane.send(MessageID.NM_APP_TERMINATE, {}) },
+    ],
+  });
+  Corvane.tray.onClick(() => showEvent("icon clicked (50)"));
+  Corvane.tray.onMenuClick((click) =>
+    showEvent(`${click.item?.Caption ?? "?"} (51, ${click.index}${click.checked ? ", checked" : ""})`)
+  );
+
+  let presses = 0;
+  Corvane.shortcuts.add("CmdOrCtrl+Shift+D", () => {
+    $("shortcut-presses").textContent = String(++presses);
+    $("second-open").click();
+  });
+  setBadge("tray-state", "in the tray", "ok");
 }
 
 // The main window's side of the second window: open it, follow its events, talk to it.

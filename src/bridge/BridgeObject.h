@@ -2,6 +2,7 @@
 
 #include "base/Event.h"
 #include "json/Value.h"
+#include "platform/Lifetime.h"
 #include "webview/CustomWebBrowser.h"
 
 #include <string>
@@ -16,7 +17,8 @@ public:
     using TObjectMessageEvent = base::TEvent<TCorvaneBridgeObject& /*sender*/, const json::Value* /*value*/>;
 
     std::string GetObjectMessage() const override { return FObjectMessage; }
-    // The receive steps: Base64, UTF-8, JSON, then OnObjectMessage.
+    // The receive steps: Base64, UTF-8, JSON, then OnObjectMessage; while a
+    // modal dialog is open, once it has closed (platform/ModalHold.h).
     void SetObjectMessage(const std::string& value) override;
     // Stores the text as it is, without decoding or dispatch.
     void SetObjectMessageSync(const std::string& value) { FObjectMessage = value; }
@@ -35,6 +37,7 @@ private:
     std::string FObjectMessage;
     std::string FStringListMessage;
     std::string FDialogMessage;
+    platform::TLifetime FLifetime;
 };
 
 }  // namespace corvane::bridge

@@ -34,6 +34,7 @@ enum class TConnectorPartSlot {
     Menus,
     Dialogs,
     Notifications,
+    Databases,
     Count
 };
 

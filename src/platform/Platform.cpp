@@ -34,6 +34,8 @@ IDialogs& Dialogs() { return *Require(Installed().Dialogs, "dialogs"); }
 
 IDesktop& Desktop() { return *Require(Installed().Desktop, "desktop"); }
 
+IPrinting& Printing() { return *Require(Installed().Printing, "printing service"); }
+
 std::unique_ptr<IFileWatcher> CreateFileWatcher(const std::string& path, std::function<void()> onChange) {
     const TFileWatcherFactory& factory = Installed().FileWatchers;
     return factory ? factory(path, std::move(onChange)) : nullptr;

@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWatcher.h"
+#include "platform/Printing.h"
 
 #include <memory>
 #include <utility>
@@ -24,6 +25,7 @@ struct TPlatformServices {
     std::unique_ptr<IDialogs> Dialogs{};
     std::unique_ptr<IDesktop> Desktop{};
     TFileWatcherFactory FileWatchers{};  // empty: no early file notices
+    std::unique_ptr<IPrinting> Printing{};
     // Shared, so that a web view component can hand its view back to the
     // service that made it, if that service is still there.
     std::shared_ptr<webview::IZylWynWebBrowserService> WebBrowsers{};

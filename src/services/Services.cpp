@@ -5,6 +5,7 @@
 #include "services/files/FileHandlers.h"
 #include "services/ini/IniHandlers.h"
 #include "services/plugins/PluginLibraries.h"
+#include "services/print/PrintHandlers.h"
 #include "services/registry/RegistryHandlers.h"
 #include "services/system/SystemHandlers.h"
 
@@ -18,6 +19,7 @@ void RegisterAllServices() {
     RegisterSystemHandlers();
     RegisterDesktopHandlers();
     RegisterPluginHandlers();
+    RegisterPrintHandlers();
 }
 
 }  // namespace corvane::services

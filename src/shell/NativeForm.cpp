@@ -3,6 +3,7 @@
 #include "bridge/Protocol.h"
 #include "json/PayloadGetters.h"
 #include "platform/Application.h"
+#include "services/database/DatabaseHandlers.h"
 #include "shell/ProcessState.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ void TCustomNativeForm::RemoveLoadingCover() {
     if (FWindow->LoadingCoverShown()) FWindow->RemoveLoadingCover();
 }
 
-void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector&, int messageId,
+void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector& sender, int messageId,
                                                   const json::Value& messageData) {
     switch (messageId) {
     case bridge::NM_WINDOW_SHOW:
@@ -93,6 +94,17 @@ void TCustomNativeForm::DoHandleConnectionMessage(bridge::TCorvaneConnector&, in
         break;
     case bridge::NM_WINDOW_READY:
         HandleWindowReady();
+        break;
+    case bridge::NM_DB_CONNECT:
+    case bridge::NM_DB_GETROWS:
+    case bridge::NM_DB_GETFIELDS:
+    case bridge::NM_DB_INSERT:
+    case bridge::NM_DB_MODIFY:
+    case bridge::NM_DB_DELETE:
+    case bridge::NM_DB_DESTROY:
+    case bridge::NM_DB_STATECHANGE:
+    case bridge::NM_DB_EXECSQL:
+        services::database::HandleDatabaseMessage(sender, messageId, messageData);
         break;
     default:
         break;

@@ -4,7 +4,10 @@
 #include "platform/gtk/GtkApplication.h"
 #include "platform/gtk/GtkDesktop.h"
 #include "platform/gtk/GtkDialogs.h"
+#include "platform/gtk/print/CupsPrinting.h"
 #include "services/Services.h"
+#include "services/print/PrintHandlers.h"
+#include "services/print/Printer.h"
 #include "services/system/CommandLine.h"
 #include "shell/MainForm.h"
 #include "shell/ProcessState.h"
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
         .Dialogs = platform::gtk::CreateGtkDialogs(),
         .Desktop = platform::gtk::CreateGtkDesktop(),
         .FileWatchers = platform::gtk::CreateGioFileWatcher,
+        .Printing = platform::gtk::CreateCupsPrinting(
+            [] { return platform::Desktop().UserDirectory(platform::TUserDirectory::Documents); }),
         .WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>(),
     });
     services::RegisterAllServices();
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         shell::TForm4 mainForm;
+        services::SetPrintTitleSource([&mainForm] { return mainForm.Window().Caption(); });
         mainForm.Window().Show();
         platform::Application().Run();
     } catch (const std::exception& error) {
@@ -55,6 +61,9 @@ int main(int argc, char** argv) {
         status = 1;
     }
 
+    // An unfinished document goes before the services it draws with.
+    services::SetPrintTitleSource({});
+    services::ReleasePrinter();
     platform::UninstallPlatform();
     return status;
 }

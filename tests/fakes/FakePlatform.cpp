@@ -10,14 +10,17 @@ FakePlatform::FakePlatform() {
     auto application = std::make_unique<FakeApplication>();
     auto dialogs = std::make_unique<FakeDialogs>();
     auto desktop = std::make_unique<FakeDesktop>();
+    auto printing = std::make_unique<FakePrinting>();
     FApplication = application.get();
     FDialogs = dialogs.get();
     FDesktop = desktop.get();
+    FPrinting = printing.get();
     FWebBrowserService = std::make_shared<FakeWebBrowserService>();
     platform::InstallPlatform({
         .Application = std::move(application),
         .Dialogs = std::move(dialogs),
         .Desktop = std::move(desktop),
+        .Printing = std::move(printing),
         .WebBrowsers = FWebBrowserService,
     });
 }

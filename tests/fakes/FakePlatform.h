@@ -2,6 +2,7 @@
 
 #include "fakes/FakeApplication.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakePrinting.h"
 #include "fakes/FakeWebBrowser.h"
 #include "platform/FileWatcher.h"
 
@@ -22,6 +23,7 @@ public:
     FakeApplication& App() { return *FApplication; }
     FakeDialogs& Dialogs() { return *FDialogs; }
     FakeDesktop& Desktop() { return *FDesktop; }
+    FakePrinting& Printing() { return *FPrinting; }
     FakeWebBrowserService& WebBrowserService() { return *FWebBrowserService; }
     // The web view made last.
     std::shared_ptr<FakeWebBrowser> LastWebBrowser() const { return FWebBrowserService->Last(); }
@@ -35,6 +37,7 @@ private:
     FakeApplication* FApplication;
     FakeDialogs* FDialogs;
     FakeDesktop* FDesktop;
+    FakePrinting* FPrinting;
     std::shared_ptr<FakeWebBrowserService> FWebBrowserService;
 };
 

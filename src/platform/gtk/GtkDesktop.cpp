@@ -1,6 +1,8 @@
 #include "platform/gtk/GtkDesktop.h"
 
+#include "platform/gtk/GtkTrayIcon.h"
 #include "platform/gtk/Handles.h"
+#include "platform/gtk/X11HotKeys.h"
 
 #include <gtk/gtk.h>
 #include <libnotify/notify.h>
@@ -88,6 +90,12 @@ public:
     bool ClipboardHasImage() override {
         GtkClipboard* clipboard = Clipboard();
         return clipboard && gtk_clipboard_wait_is_image_available(clipboard);
+    }
+
+    std::unique_ptr<ITrayIcon> CreateTrayIcon() override { return CreateGtkTrayIcon(); }
+
+    std::unique_ptr<IHotKey> RegisterHotKey(TKey key, unsigned modifiers, std::function<void()> onPress) override {
+        return RegisterX11HotKey(key, modifiers, std::move(onPress));
     }
 
 private:

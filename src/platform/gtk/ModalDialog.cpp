@@ -1,5 +1,6 @@
 #include "platform/gtk/ModalDialog.h"
 
+#include "platform/ModalHold.h"
 #include "platform/gtk/Handles.h"
 #include "platform/gtk/MainLoop.h"
 
@@ -23,6 +24,7 @@ void Destroyed(GtkWidget*, gpointer run) { g_main_loop_quit(static_cast<TDialogR
 }  // namespace
 
 gint RunModalDialog(GtkDialog* dialog) {
+    const TModalDialogScope pageMessagesWait;
     const TMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
     TDialogRun run{loop.get()};
     const TGObjectPtr<GtkDialog> keep(static_cast<GtkDialog*>(g_object_ref(dialog)));

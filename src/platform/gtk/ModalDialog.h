@@ -11,7 +11,7 @@ namespace corvane::platform::gtk {
 
 // Shows `dialog` modally and waits in a nested main loop for its answer: the
 // response id, or GTK_RESPONSE_NONE when the dialog was destroyed unanswered
-// or the application ended first.
+// or the application ended first. Page messages wait meanwhile (platform/ModalHold.h).
 gint RunModalDialog(GtkDialog* dialog);
 
 // Message dialog buttons answer 1000, 1001, ... in the order given.

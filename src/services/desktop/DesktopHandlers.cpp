@@ -54,6 +54,8 @@ void RegisterDesktopHandlers() {
     bridge::RegisterHandler(bridge::NM_GETCURSOR, GetCursor);
     RegisterClipboardHandlers();
     RegisterMenuHandlers();
+    RegisterHotKeyHandlers();
+    RegisterTrayHandlers();
 }
 
 }  // namespace corvane::services

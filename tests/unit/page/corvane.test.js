@@ -594,7 +594,7 @@ test("about", async (t) => {
 
 test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "plugins", "update"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins", "print", "db", "update"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
     // Overloads declare one function more than once.
@@ -1326,5 +1326,235 @@ test("updates", async (t) => {
       ["progress", { FileName: "app.zip", Position: 10, Size: 20 }],
       ["restart", 0],
     ]);
+  });
+});
+
+test("tray", async (t) => {
+  await t.test("the definition goes out with enabled entries and without the item handlers", () => {
+    const { Corvane, posts } = loadPage({ URL, location: { href: "http://127.0.0.1:4711/app/index.html" } });
+    Corvane.tray.set({
+      icon: "img/tray.png",
+      hint: "Demo",
+      items: [
+        { Caption: "Show", onClick: () => {} },
+        { Caption: "-" },
+        { Caption: "Size", Items: [{ Caption: "Small", RadioItem: true, GroupIndex: 1 }, { Caption: "Off", Enabled: false }] },
+      ],
+    });
+    Corvane.tray.set({ icon: "file:///usr/share/icons/a.png" });
+    assertPosted(posts[0], 49, {
+      Hint: "Demo",
+      Icon: "http://127.0.0.1:4711/app/img/tray.png",
+      PopupMenu: {
+        Items: [
+          { Caption: "Show", Enabled: true },
+          { Caption: "-" },
+          {
+            Caption: "Size",
+            Enabled: true,
+            Items: [{ Caption: "Small", RadioItem: true, GroupIndex: 1, Enabled: true }, { Caption: "Off", Enabled: false }],
+          },
+        ],
+      },
+    });
+    assertPosted(posts[1], 49, { Icon: "file:///usr/share/icons/a.png" });
+  });
+
+  await t.test("clicks reach the icon's handlers and chosen entries their item first", () => {
+    const { page, Corvane } = loadPage();
+    const heard = [];
+    Corvane.tray.set({ items: [{ Caption: "A" }, { Caption: "B", Items: [{ Caption: "C", onClick: (c) => heard.push(["item", c.index]) }] }] });
+    Corvane.tray.onClick(() => heard.push(["icon"]));
+    const stop = Corvane.tray.onMenuClick((c) => heard.push([plain(c.path), c.index, c.checked, c.item?.Caption]));
+    deliver(page, 50, {});
+    deliver(page, 51, { MenuItemIndex: "1-0", Checked: true });
+    deliver(page, 51, { MenuItemIndex: "0", Checked: false });
+    stop();
+    deliver(page, 51, { MenuItemIndex: "0", Checked: false });
+    assert.deepEqual(heard, [["icon"], ["item", "1-0"], [[1, 0], "1-0", true, "C"], [[0], "0", false, "A"]]);
+  });
+});
+
+test("shortcuts", async (t) => {
+  await t.test("texts become the host's numbers", () => {
+    const { Corvane } = loadPage();
+    const cases = [
+      ["CmdOrCtrl+Shift+K", 0x4000 + 0x2000 + 75],
+      ["Ctrl+A", 0x4000 + 65],
+      ["^Q", 0x4000 + 81],
+      ["alt+f1", 0x8000 + 112],
+      ["Cmd+Option+F24", 0x1000 + 0x8000 + 135],
+      ["Shift+5", 0x2000 + 53],
+      ["Ctrl+Num7", 0x4000 + 103],
+      ["Ctrl++", 0x4000 + 107],
+      ["Ctrl+Left", 0x4000 + 37],
+      ["Insert", 45],
+      ["Space", 32],
+      [16449, 16449],
+    ];
+    for (const [text, code] of cases) assert.equal(Corvane.shortcuts.code(text), code, String(text));
+    for (const text of ["Ctrl+", "Hyper+K", "Ctrl+F25", "Ctrl+KK", ""]) {
+      assert.throws(() => Corvane.shortcuts.code(text), { name: "TypeError" }, text);
+    }
+  });
+
+  await t.test("add and remove send the number; presses reach the shortcut's handlers and every onPress", () => {
+    const { page, Corvane, posts } = loadPage();
+    const heard = [];
+    const k = Corvane.shortcuts.add("CmdOrCtrl+Shift+K", (press) => heard.push(["k", press.shortcut]));
+    Corvane.shortcuts.add("Alt+F1");
+    const stop = Corvane.shortcuts.onPress((press) => heard.push(["any", press.shortcut]));
+    deliver(page, 48, { Shortcut: String(k) });
+    deliver(page, 48, { Shortcut: String(0x8000 + 112) });
+    Corvane.shortcuts.remove("Ctrl+Shift+K");
+    deliver(page, 48, { Shortcut: String(k) });
+    stop();
+    assertPosted(posts[0], 46, { Shortcut: k });
+    assertPosted(posts[1], 46, { Shortcut: 0x8000 + 112 });
+    assertPosted(posts[2], 47, { Shortcut: k });
+    assert.deepEqual(heard, [["k", k], ["any", k], ["any", 0x8000 + 112], ["any", k]]);
+  });
+});
+
+test("print functions", async (t) => {
+  await t.test("each posts its message number and data", () => {
+    const cases = [
+      ["begin", (P) => P.begin(), 87, {}],
+      ["end", (P) => P.end(), 88, {}],
+      ["text", (P) => P.text(10, 20, "<b>Grüße</b>"), 89, { X: 10, Y: 20, Text: "<b>Grüße</b>" }],
+      ["line", (P) => P.line(1, 2, 3, 4), 90, { FromX: 1, FromY: 2, ToX: 3, ToY: 4 }],
+      ["rect", (P) => P.rect(1, 2, 3, 4), 91, { Left: 1, Top: 2, Width: 3, Height: 4 }],
+      ["rect rounded", (P) => P.rect(1, 2, 3, 4, 0), 91, { Left: 1, Top: 2, Width: 3, Height: 4, Rounding: 0 }],
+      ["arc", (P) => P.arc(5, 6, 7, 0, 90), 92, { X: 5, Y: 6, Radius: 7, StartAngle: 0, EndAngle: 90 }],
+      ["ellipse", (P) => P.ellipse(1, 2, 3, 4), 93, { Left: 1, Top: 2, Width: 3, Height: 4 }],
+      ["image", (P) => P.image("iVBO", 1, 2), 94, { Image: "iVBO", X: 1, Y: 2 }],
+      [
+        "image placed",
+        (P) => P.image("iVBO", 1, 2, { Width: 3, Height: 4, SX: 5, SY: 6, SWidth: 7, SHeight: 8 }),
+        94,
+        { Image: "iVBO", X: 1, Y: 2, Width: 3, Height: 4, SX: 5, SY: 6, SWidth: 7, SHeight: 8 },
+      ],
+      ["polygon", (P) => P.polygon([{ x: 1, y: 2 }]), 95, { Path: [{ x: 1, y: 2 }] }],
+      ["polyline", (P) => P.polyline([{ x: 1, y: 2 }]), 96, { Path: [{ x: 1, y: 2 }] }],
+      ["settings", (P) => P.settings({ LineColor: "#abc", LineKind: "dash" }), 97,
+        { Settings: { LineColor: "#abc", LineKind: "dash" } }],
+      ["newPage", (P) => P.newPage(), 98, {}],
+      ["orientation", (P) => P.orientation("landscape"), 99, { Orientation: "landscape" }],
+      ["choose", (P) => P.choose("PDF"), 100, { Device: "PDF" }],
+      ["printers", (P) => P.printers(), 103, {}],
+      ["current", (P) => P.current(), 104, {}],
+    ];
+    for (const [name, call, messageId, data] of cases) {
+      const { Corvane, posts } = loadPage();
+      call(Corvane.print);
+      assert.equal(posts.length, 1, name);
+      assertPosted(posts[0], messageId, data, name);
+    }
+  });
+
+  await t.test("an Error answer rejects with its text; others resolve", async () => {
+    const { page, Corvane } = loadPage();
+    const drawn = Corvane.print.text(1, 2, "a");
+    const refused = Corvane.print.line(1, 2, 3, 4);
+    deliver(page, 89, {});
+    deliver(page, 90, { Error: "Printing is not in progress." });
+    assert.deepEqual(plain(await drawn), {});
+    await assert.rejects(refused, { message: "Printing is not in progress." });
+  });
+
+  await t.test("pageSize asks for both sides", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const size = Corvane.print.pageSize();
+    assert.deepEqual(posts.map(decodePosted).map((m) => m.MessageID), [101, 102]);
+    deliver(page, 101, { Width: 595 });
+    deliver(page, 102, { Height: 842 });
+    assert.deepEqual(plain(await size), { Width: 595, Height: 842 });
+  });
+
+  await t.test("colours the host would leave unanswered are refused", async () => {
+    const { Corvane, posts } = loadPage();
+    for (const settings of [{ FillColor: "red" }, { LineColor: "#12" }, { FontColor: 0xff0000 }]) {
+      await assert.rejects(Corvane.print.settings(settings), { name: "TypeError" });
+    }
+    assert.equal(posts.length, 0);
+  });
+});
+
+test("database", async (t) => {
+  const posted = (posts) => posts.map(decodePosted).map(plain);
+
+  await t.test("connect and exec pair answers by connection name and reject with 86's text", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const connected = Corvane.db.connect({ DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite" });
+    deliver(page, 83, { GUID: "c" });
+    deliver(page, 81, { GUID: "c" });
+    deliver(page, 52, { Message: "", GUID: "c" });
+    assert.equal(await connected, "c");
+    const first = Corvane.db.exec("c", "SELECT 1 AS n");
+    const second = Corvane.db.exec("c", "DELETE FROM nowhere");
+    deliver(page, 85, { GUID: "c", Rows: [{ n: 1 }], RowsAffected: 0 });
+    deliver(page, 86, { Error: "no such table: nowhere", GUID: "c" });
+    assert.deepEqual(plain(await first), { Rows: [{ n: 1 }], RowsAffected: 0 });
+    await assert.rejects(second, { message: "no such table: nowhere" });
+    assert.deepEqual(posted(posts), [
+      { MessageID: 52, MessageData: { DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite", GUID: "c" } },
+      { MessageID: 85, MessageData: { DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite", QueryText: "SELECT 1 AS n" } },
+      { MessageID: 85, MessageData: { DBDriverGUID: "c", DriverID: "SQLite", DataBase: "a.db", OpenMode: "ReadWrite", QueryText: "DELETE FROM nowhere" } },
+    ]);
+  });
+
+  await t.test("a failed connect rejects with 61's text", async () => {
+    const { page, Corvane } = loadPage();
+    const connected = Corvane.db.connect({ DBDriverGUID: "c", DriverID: "Nope", DataBase: "a.db" });
+    deliver(page, 61, { Error: "Unknown database driver", GUID: "c" });
+    await assert.rejects(connected, { message: "Unknown database driver" });
+  });
+
+  await t.test("datasets: open, rows with their binding, fields, and writes confirmed by a bare connect", async () => {
+    const { page, Corvane, posts } = loadPage();
+    const settings = { DataBase: "a.db", DBDriverGUID: "c" };
+    const opened = Corvane.db.open("ds", "SQLite", "SELECT * FROM t", settings);
+    deliver(page, 52, { Message: "", GUID: "ds" });
+    await opened;
+    const rows = Corvane.db.rows("ds", ["name"]);
+    deliver(page, 54, { GUID: "ds", Rows: [{ name: "Ann" }] });
+    assert.deepEqual(plain(await rows), [{ name: "Ann" }]);
+    const fields = Corvane.db.fields("ds");
+    deliver(page, 55, { GUID: "ds", Message: '{"Fields":[{"FieldName":"name","FieldType":"24"}]}' });
+    assert.deepEqual(plain(await fields), [{ FieldName: "name", FieldType: "24" }]);
+
+    const added = Corvane.db.insert("ds", { name: "Bob" }, "id", { returnAutoInc: true });
+    deliver(page, 60, { GUID: "ds", id: "2" });
+    assert.deepEqual(plain(await added), { id: "2" });
+    const changed = Corvane.db.modify("ds", { name: "Bo" }, "id", 2);
+    deliver(page, 52, { Message: "", GUID: "ds" });
+    assert.equal(await changed, undefined);
+    const removed = Corvane.db.remove("ds", "id", 2);
+    deliver(page, 61, { Error: "locked", GUID: "ds" });
+    deliver(page, 52, { Message: "", GUID: "ds" });
+    await assert.rejects(removed, { message: "locked" });
+    Corvane.db.close("ds");
+
+    const binding = { GUID: "ds", DriverID: "SQLite", QueryText: "SELECT * FROM t", Settings: settings };
+    assert.deepEqual(posted(posts), [
+      { MessageID: 52, MessageData: binding },
+      { MessageID: 53, MessageData: { ...binding, Fields: ["name"] } },
+      { MessageID: 55, MessageData: { GUID: "ds" } },
+      { MessageID: 57, MessageData: { GUID: "ds", Row: { name: "Bob" }, IndexName: "id", ReturnAutoInc: true } },
+      { MessageID: 58, MessageData: { Row: { name: "Bo" }, IndexName: "id", IndexValue: "2", GUID: "ds" } },
+      { MessageID: 52, MessageData: { GUID: "ds" } },
+      { MessageID: 59, MessageData: { IndexName: "id", IndexValue: "2", GUID: "ds" } },
+      { MessageID: 52, MessageData: { GUID: "ds" } },
+      { MessageID: 62, MessageData: { GUID: "ds", Settings: settings } },
+    ]);
+  });
+
+  await t.test("connection events", () => {
+    const { page, Corvane } = loadPage();
+    const log = [];
+    Corvane.db.onConnect((event) => log.push("up:" + event.GUID));
+    Corvane.db.onDisconnect((event) => log.push("down:" + event.GUID));
+    for (const id of [83, 81, 84, 82]) deliver(page, id, { GUID: "c" });
+    assert.deepEqual(log, ["up:c", "down:c"]);
   });
 });

@@ -286,6 +286,43 @@ function useMenus(): void {
   Corvane.files.startDrag("/tmp/report.pdf");
 }
 
+function useTrayAndShortcuts(): number {
+  Corvane.tray.set({
+    icon: "tray.png",
+    hint: "Demo",
+    items: [{ Caption: "Show", onClick: (click) => console.log(click.index) }, { Caption: "-" }, { Caption: "Quit", Enabled: false }],
+  });
+  // @ts-expect-error tray items check nothing by themselves
+  Corvane.tray.set({ items: [{ Caption: "Wrap", AutoCheck: true }] });
+  const stopClicks = Corvane.tray.onClick(() => console.log("icon"));
+  const stopMenu = Corvane.tray.onMenuClick((click) => console.log(click.path[0], click.checked, click.item?.Caption));
+  stopClicks();
+  stopMenu();
+  const code = Corvane.shortcuts.add("CmdOrCtrl+Shift+K", (press) => console.log(press.shortcut));
+  Corvane.shortcuts.add(Corvane.ShortcutModifier.Alt + 112);
+  const stopPresses = Corvane.shortcuts.onPress((press) => console.log(press.shortcut === code));
+  stopPresses();
+  Corvane.shortcuts.remove(code);
+  return Corvane.shortcuts.code("Alt+F1");
+}
+
+async function useDb(): Promise<number> {
+  const connection = await Corvane.db.connect({ DriverID: "SQLite", DataBase: "app.db", OpenMode: "CreateUTF8" });
+  const answer = await Corvane.db.exec(connection, "SELECT id, name FROM people");
+  const first = answer.Rows[0]?.name;
+  // @ts-expect-error a connection needs its driver
+  Corvane.db.connect({ DataBase: "app.db" });
+  await Corvane.db.open("people", "SQLite", "SELECT * FROM people", { DataBase: "app.db", DBDriverGUID: connection });
+  const rows: Corvane.DbTextRow[] = await Corvane.db.rows("people", ["name"]);
+  const ids: Record<string, string> = await Corvane.db.insert("people", { name: "Ann", born: "2001-02-03T00:00:00.000Z" }, "id", { returnAutoInc: true });
+  await Corvane.db.modify("people", { name: "Bo" }, "id", ids.id);
+  await Corvane.db.remove("people", "id", 3);
+  const fields = await Corvane.db.fields("people");
+  Corvane.db.close("people");
+  Corvane.db.onConnect((event) => console.log(event.GUID))();
+  return answer.RowsAffected + rows.length + fields.length + String(first).length;
+}
+
 // A module, so that names here do not meet the DOM's globals (stop, ...).
 export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
-export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useUpdate };
+export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useTrayAndShortcuts, useDb, useUpdate };

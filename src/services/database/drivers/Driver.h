@@ -1,0 +1,76 @@
+#pragma once
+
+#include "services/database/DbTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::services::database {
+
+// A failure of the access layer or of one of its engines; what() is the text
+// the page is given.
+class TDbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where and how to connect. Typed settings sit beside the parameter lines the
+// page passed through; each driver takes what its engine knows.
+struct TConnectionDefinition {
+    std::string DriverID;
+    std::string Database;
+    std::vector<std::string> Params;  // "Name=Value" lines, in the order given
+    std::string UserName;
+    std::string Password;
+    bool LoginPrompt = false;
+    bool MonitorBy = false;
+    bool Pooled = false;
+    std::int32_t PoolCleanupTimeout = 30000;
+    std::int32_t PoolExpireTimeout = 90000;
+    std::int32_t PoolMaximumItems = 50;
+
+    friend bool operator==(const TConnectionDefinition&, const TConnectionDefinition&) = default;
+};
+
+// Reads the value of the first parameter line "name=..." (name in any letter
+// case) into `value`; false when there is none.
+bool FindParam(const std::vector<std::string>& params, std::string_view name, std::string& value);
+
+// A statement that returns rows; all of them come before the statement ends.
+class IDbCursor {
+public:
+    virtual ~IDbCursor() = default;
+    virtual const std::vector<TColumnInfo>& Columns() const = 0;
+    // Reads the next row into `row` (one value per column); false past the last.
+    virtual bool Fetch(TDbRow& row) = 0;
+};
+
+// One open session of an engine. Values always travel as bound parameters.
+class IDbSession {
+public:
+    virtual ~IDbSession() = default;
+    // Runs the one statement of `sql`; the cursor must end before the session.
+    virtual std::unique_ptr<IDbCursor> OpenCursor(const std::string& sql, const TDbRow& params) = 0;
+    // Runs `sql` to its end, reading past any rows; the rows it inserted,
+    // changed or deleted.
+    virtual std::int64_t Execute(const std::string& sql, const TDbRow& params) = 0;
+    // A table or column name made safe to write into SQL text.
+    virtual std::string QuoteIdentifier(std::string_view name) const = 0;
+    // The placeholder of the parameter at `index` (from 0).
+    virtual std::string Placeholder(std::size_t index) const = 0;
+    // The primary key columns of `table` in key order; empty when it has none.
+    virtual std::vector<std::string> PrimaryKeyColumns(const std::string& table) = 0;
+    // The value the engine gave an auto-increment column in the last insert.
+    virtual TDbValue LastAutoIncrement(const std::string& table, const std::string& column) = 0;
+};
+
+// Opens a session of the engine named by the definition's driver id. Throws
+// TDbError for an unknown driver id and for every failure of the engine.
+std::unique_ptr<IDbSession> ConnectSession(const TConnectionDefinition& definition);
+
+}  // namespace corvane::services::database
