@@ -1156,6 +1156,48 @@ declare namespace Corvane {
     function onEvent(handler: (event: PluginEvent) => void): Unsubscribe;
   }
 
+  /** Settings of an update check or install; the host keeps each until changed. */
+  interface UpdateOptions extends RequestOptions {
+    /** Write the update log. */
+    log?: boolean;
+    /** The log file; placeholders such as {TMP} allowed. Default: appupdate.log in the temporary folder. */
+    logFile?: string;
+    /** Basic authentication, used only when both are given. */
+    username?: string;
+    password?: string;
+  }
+
+  interface UpdateOutcome {
+    /** Packages installed by the run. */
+    Installed: number;
+    /** Packages that were due but failed to download, verify or install. */
+    Failed: number;
+  }
+
+  interface UpdateProgress {
+    FileName: string;
+    Position: number;
+    /** 0 while the server has not said. */
+    Size: number;
+  }
+
+  namespace update {
+    /** Resolves with true when the control file at url announces a newer version (105). */
+    function check(url: string, options?: UpdateOptions): Promise<boolean>;
+
+    /** Checks, then installs what is out of date; resolves when the run has ended (106, answered by 1102). */
+    function install(url: string, options?: UpdateOptions): Promise<UpdateOutcome>;
+
+    /** Calls handler when installed files need a restart (106 from the host). */
+    function onRestartNeeded(handler: () => void): Unsubscribe;
+
+    /** Starts the application again and ends this one (107). */
+    function restart(): void;
+
+    /** Calls handler while a file downloads, at most ten times a second (1101). */
+    function onProgress(handler: (progress: UpdateProgress) => void): Unsubscribe;
+  }
+
   /** A row as NM_DB_EXECSQL gives it: numbers and Booleans typed, dates as "yyyy-mm-ddThh:nn:ss.zzzZ", bytes as Base64. */
   type DbTypedRow = Record<string, string | number | boolean>;
   /** A row as NM_DB_GETROWS gives it: every value as text. */

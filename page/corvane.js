@@ -1359,6 +1359,57 @@
     },
   };
 
+  // Updates of the application. The page names a control file on a web
+  // server; the host checks, downloads, verifies and installs, and restarts on
+  // request. These messages carry no GUID.
+  const UPDATE_CHECK = 105;
+  const UPDATE_INSTALL = 106;
+  const UPDATE_RESTART = 107;
+  const UPDATE_PROGRESS = 1101;
+  const UPDATE_DONE = 1102;
+
+  // The host keeps each setting until a later message changes it.
+  function updateSettings(url, options) {
+    const data = { URL: url };
+    withOptional(data, "Enable", options?.log);
+    withOptional(data, "FileName", options?.logFile);
+    withOptional(data, "Username", options?.username);
+    withOptional(data, "Password", options?.password);
+    return data;
+  }
+
+  const update = {
+    /** Resolves with true when the control file at url announces a newer version. */
+    check(url, options) {
+      return sendAndWait(UPDATE_CHECK, updateSettings(url, options), () => true, options).then(
+        (answer) => answer.Result === true
+      );
+    },
+
+    /**
+     * Checks, then installs what is out of date; resolves with {Installed, Failed}
+     * when the run has ended. A run that needs a restart calls the handlers of
+     * onRestartNeeded first.
+     */
+    install(url, options) {
+      return sendAndWait(UPDATE_INSTALL, updateSettings(url, options), () => true, options, UPDATE_DONE);
+    },
+
+    /** Calls handler() when installed files need a restart; call restart() when it suits the user. */
+    onRestartNeeded(handler) {
+      return on(UPDATE_INSTALL, () => handler());
+    },
+
+    /** Starts the application again and ends this one. */
+    restart() {
+      send(UPDATE_RESTART, {});
+    },
+
+    /** Calls handler({FileName, Position, Size}) while a file downloads, at most ten times a second. */
+    onProgress(handler) {
+      return on(UPDATE_PROGRESS, handler);
+    },
+  };
 
   // SQL databases. A connection and a dataset are named by texts of the page's
   // own choosing. Script projects ("IsTypescriptOrJavascript": true) define
@@ -1525,6 +1576,7 @@
     plugins,
     print,
     db,
+    update,
   };
 
   root.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;

@@ -162,6 +162,37 @@ function connectChat(formId, listId, senderFormID, formID, to) {
   };
 }
 
+// Updates: a check, an install with its progress, and the restart the page decides on.
+function startUpdatesCard() {
+  const url = () => $("update-url").value;
+  Corvane.update.onProgress((progress) => {
+    $("update-progress").max = progress.Size || 1;
+    $("update-progress").value = progress.Position;
+  });
+  Corvane.update.onRestartNeeded(() => {
+    $("update-restart").hidden = false;
+    setBadge("update-state", "restart to finish", "ok");
+  });
+  $("update-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    task("update-state", async () => {
+      const newer = await Corvane.update.check(url(), { log: true });
+      setBadge("update-state", newer ? "newer version found" : "up to date", "ok");
+      $("update-install").disabled = !newer;
+    });
+  });
+  $("update-install").addEventListener("click", () =>
+    task("update-state", async () => {
+      const outcome = await Corvane.update.install(url(), { log: true });
+      $("update-install").disabled = true;
+      if ($("update-restart").hidden) {
+        setBadge("update-state", `${outcome.Installed} installed, ${outcome.Failed} failed`, outcome.Failed ? "bad" : "ok");
+      }
+    })
+  );
+  $("update-restart").addEventListener("click", () => Corvane.update.restart());
+}
+
 function startMainWindow() {
   $("quit").addEventListener("click", () => Corvane.send(MessageID.NM_APP_TERMINATE, {}));
   $("trip-form").addEventListener("submit", (event) => {
@@ -184,6 +215,7 @@ function startMainWindow() {
   startMenusCard();
   startTrayCard();
   startPrintCard();
+  startUpdatesCard();
   task("desk-state", startDesktopServicesCard);
   task("book-state", startAddressBookCard);
   // "--open-second-window" on the command line (NM_APP_PARAMS) opens it at start.

@@ -124,7 +124,9 @@
     X(NM_DLL_FREE, 274)                   \
     X(NM_DLL_EXEC_PROC, 275)              \
     X(NM_DLL_EXEC_FUNC, 276)              \
-    X(NM_USER, 1024)
+    X(NM_USER, 1024)                      \
+    X(NM_UPDATE_PROGRESS, 1101)           \
+    X(NM_UPDATE_DONE, 1102)
 
 // "Type" of INI and registry values; 14 and 15 exist only in the registry store.
 #define CORVANE_VALUE_TYPES(X) \

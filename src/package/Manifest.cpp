@@ -42,6 +42,8 @@ TManifest ReadManifest(const TWebResourceArchive& archive) {
     json::GetText(searched, "AppLanguage", manifest.AppLanguage);
     json::GetBoolean(searched, "IsTypescriptOrJavascript", manifest.IsTypescriptOrJavascript);
     json::GetText(searched, "PackagerVersion", manifest.PackagerVersion);
+    json::GetText(searched, "Version", manifest.Version);
+    json::GetText(searched, "UpdatePublicKey", manifest.UpdatePublicKey);
     return manifest;
 }
 

@@ -31,6 +31,10 @@ struct TManifest {
     std::string AppLanguage;
     bool IsTypescriptOrJavascript = false;
     std::string PackagerVersion;
+    // The application's own version, and the Base64 Ed25519 key its updates
+    // are signed with; both optional.
+    std::string Version;
+    std::string UpdatePublicKey;
 
     // Only the exact text "enabled" turns debug mode on.
     bool IsDebugMode() const;

@@ -8,6 +8,7 @@
 #include "shell/DefaultMenu.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
+#include "services/update/UpdateHandlers.h"
 #include "webview/WebBrowserServices.h"
 
 #include <chrono>
@@ -50,6 +51,7 @@ void TForm4::FormCreate() {
         std::chrono::steady_clock::now().time_since_epoch().count()));
 
     LoadPayloadAndManifest();
+    CreateUpdater();
     if (state.Manifest.IsDebugMode()) BuildDefaultMenu();
 
     ApplyWindowSettings(*this, package::ReadWindowSettings(*state.Archive, state.Manifest.MainForm), true, this);
@@ -71,6 +73,30 @@ void TForm4::FormCreate() {
     state.Windows.push_back(this);
 
     SetUpPage(state.MainPageOrigin() + "/" + state.Manifest.ProjectHTML);
+}
+
+void TForm4::CreateUpdater() {
+    // The executable's path is taken now: after an update it names the new file.
+    ZylWynAppUpdate1 = std::make_unique<services::TZylWynAppUpdate>(
+        services::CreateCurlDownloader(), services::ProcessUpdateEnvironment(ProcessState().Manifest.UpdatePublicKey));
+    ZylWynAppUpdate1->OnAppRestart = [this](bool& allow) { ZylWynAppUpdate1AppRestart(allow); };
+    ZylWynAppUpdate1->OnFileProgress = [this](const std::string& fileName, std::int64_t position, std::int64_t size) {
+        if (FConnection)
+            FConnection->SendWebMessage(bridge::NM_UPDATE_PROGRESS,
+                                        services::UpdateProgressMessage(fileName, position, size));
+    };
+}
+
+void TForm4::ZylWynAppUpdate1AppRestart(bool& allow) {
+    allow = false;
+    if (FConnection) FConnection->SendWebMessage(bridge::NM_UPDATE_INSTALL, json::Value::MakeObject());
+}
+
+void TForm4::DoHandleConnectionMessage(bridge::TCorvaneConnector& sender, int messageId,
+                                       const json::Value& messageData) {
+    TCustomNativeForm::DoHandleConnectionMessage(sender, messageId, messageData);
+    if (messageId >= bridge::NM_UPDATE_CHECK && messageId <= bridge::NM_UPDATE_RESTART)
+        services::DoHandleAutoUpdate(*ZylWynAppUpdate1, sender, messageId, messageData);
 }
 
 void TForm4::BuildDefaultMenu() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/ResourceServer.h"
+#include "services/update/AppUpdate.h"
 #include "shell/NativeForm.h"
 
 #include <memory>
@@ -22,12 +23,19 @@ public:
     void About1Click();
     void SupportCenter1Click();
 
+    void DoHandleConnectionMessage(bridge::TCorvaneConnector& sender, int messageId,
+                                   const json::Value& messageData) override;
+
 private:
     void FormCreate();
     void LoadPayloadAndManifest();
     void BuildDefaultMenu();
+    void CreateUpdater();
+    // A restart the update asks for is left to the page: it hears 106.
+    void ZylWynAppUpdate1AppRestart(bool& allow);
 
     std::unique_ptr<server::TResourceServer> IdHTTPServer1;
+    std::unique_ptr<services::TZylWynAppUpdate> ZylWynAppUpdate1;
 };
 
 }  // namespace corvane::shell

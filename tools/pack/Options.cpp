@@ -5,6 +5,8 @@ namespace corvane::pack {
 const std::string_view Usage =
     "Usage: corvane-pack DIR -o OUT [--host PATH]\n"
     "       corvane-pack --list FILE\n"
+    "       corvane-pack --keygen NAME\n"
+    "       corvane-pack --sign KEYFILE PACKAGE\n"
     "       corvane-pack --help\n"
     "\n"
     "Packs the web application in DIR into OUT: a copy of the host executable\n"
@@ -13,7 +15,13 @@ const std::string_view Usage =
     "(\"MainForm\") and the start page (\"ProjectHTML\"). The host defaults to\n"
     "corvane-host in the folder of corvane-pack.\n"
     "\n"
-    "--list FILE prints the entry names of the payload of a packaged executable.\n";
+    "--list FILE prints the entry names of the payload of a packaged executable.\n"
+    "\n"
+    "--keygen NAME writes an Ed25519 key pair for signing updates: NAME.key, the\n"
+    "secret key (readable by you only), and NAME.pub, the public key to put into\n"
+    "the manifest as \"UpdatePublicKey\".\n"
+    "--sign KEYFILE PACKAGE writes PACKAGE.sig, the signature that the updater\n"
+    "checks before it installs PACKAGE.\n";
 
 namespace {
 
@@ -41,6 +49,8 @@ void SetOnce(std::string& target, std::string value, const std::string& what) {
 TOptions ParseArguments(int argc, const char* const* argv) {
     TOptions options;
     bool list = false;
+    bool keyGen = false;
+    bool sign = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -49,6 +59,12 @@ TOptions ParseArguments(int argc, const char* const* argv) {
         if (argument == "--list") {
             list = true;
             SetOnce(options.File, OptionValue(argc, argv, i), "--list");
+        } else if (argument == "--keygen") {
+            keyGen = true;
+            SetOnce(options.Key, OptionValue(argc, argv, i), "--keygen");
+        } else if (argument == "--sign") {
+            sign = true;
+            SetOnce(options.Key, OptionValue(argc, argv, i), "--sign");
         } else if (argument == "-o") {
             SetOnce(options.Out, OptionValue(argc, argv, i), "-o");
         } else if (argument == "--host") {
@@ -58,6 +74,24 @@ TOptions ParseArguments(int argc, const char* const* argv) {
         } else {
             SetOnce(options.Dir, std::string(argument), "The folder");
         }
+    }
+    if (keyGen + sign + list > 1) {
+        throw TUsageError("--list, --keygen and --sign go alone.");
+    }
+    if (keyGen) {
+        if (!options.Dir.empty() || !options.Out.empty() || !options.Host.empty()) {
+            throw TUsageError("--keygen takes no other arguments.");
+        }
+        options.Command = TCommand::KeyGen;
+        return options;
+    }
+    if (sign) {
+        if (options.Dir.empty()) throw TUsageError("--sign needs the package to sign.");
+        if (!options.Out.empty() || !options.Host.empty()) throw TUsageError("--sign takes no other options.");
+        options.File = std::move(options.Dir);
+        options.Dir.clear();
+        options.Command = TCommand::Sign;
+        return options;
     }
     if (list) {
         if (!options.Dir.empty() || !options.Out.empty() || !options.Host.empty()) {

@@ -6,14 +6,15 @@
 
 namespace corvane::pack {
 
-enum class TCommand { Help, List, Pack };
+enum class TCommand { Help, List, Pack, KeyGen, Sign };
 
 struct TOptions {
     TCommand Command = TCommand::Help;
     std::string Dir;   // Pack: the folder of web files
     std::string Out;   // Pack: the packaged executable to write
     std::string Host;  // Pack: the host executable; empty for the default
-    std::string File;  // List: the packaged executable to read
+    std::string File;  // List: the packaged executable to read; Sign: the package to sign
+    std::string Key;   // KeyGen: the key files' path without extension; Sign: the secret key file
 };
 
 // A command line that does not fit the usage.

@@ -7,6 +7,10 @@
 
 #include "package/PayloadReader.h"
 #include "package/WebResourceArchive.h"
+#include "services/update/PackageVerifier.h"
+#include "services/update/UpdateFiles.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <iostream>
@@ -56,6 +60,29 @@ void List(const std::string& file) {
     }
 }
 
+void KeyGen(const std::string& name) {
+    const services::TKeyPair keys = services::GenerateEd25519KeyPair();
+    // Both files are new: an existing key is never overwritten.
+    const mode_t previous = ::umask(077);
+    try {
+        services::WriteNewFile(name + ".key", keys.SecretKey + "\n");
+    } catch (...) {
+        ::umask(previous);
+        throw;
+    }
+    ::umask(previous);
+    services::WriteNewFile(name + ".pub", keys.PublicKey + "\n");
+    std::cout << "\"UpdatePublicKey\": \"" << keys.PublicKey << "\"\n";
+}
+
+void Sign(const std::string& keyFile, const std::string& file) {
+    const std::string signature = services::SignEd25519(pack::ReadFile(file), pack::ReadFile(keyFile));
+    const std::string path = file + ".sig";
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    services::WriteNewFile(path, signature + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +97,12 @@ int main(int argc, char** argv) {
             break;
         case pack::TCommand::Pack:
             Pack(options);
+            break;
+        case pack::TCommand::KeyGen:
+            KeyGen(options.Key);
+            break;
+        case pack::TCommand::Sign:
+            Sign(options.Key, options.File);
             break;
         }
         return 0;

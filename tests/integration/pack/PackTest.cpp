@@ -1,6 +1,8 @@
 #include "PackedFile.h"
 #include "ToolRun.h"
 
+#include "services/update/PackageVerifier.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -194,6 +196,29 @@ TEST(PackUsage, HelpSucceedsAndBadCommandLinesFail) {
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_THAT(run.Err, HasSubstr("Usage: corvane-pack"));
     }
+}
+
+}  // namespace
+}  // namespace corvane::pack::test
+
+namespace corvane::pack::test {
+namespace {
+
+TEST_F(PackTest, SignsUpdatesWithAKeyPairOfItsOwn) {
+    const TToolRun keyGen = RunTool(Pack, {"--keygen", PathOf("release")});
+    ASSERT_EQ(keyGen.ExitCode, 0) << keyGen.Err;
+    const std::string publicKey = ReadWholeFile(PathOf("release.pub"));
+    EXPECT_EQ(keyGen.Out, "\"UpdatePublicKey\": \"" + publicKey.substr(0, publicKey.size() - 1) + "\"\n");
+    EXPECT_EQ(fs::status(PathOf("release.key")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // An existing key is kept.
+    EXPECT_NE(RunTool(Pack, {"--keygen", PathOf("release")}).ExitCode, 0);
+
+    Write("update.zip", "package bytes");
+    const TToolRun sign = RunTool(Pack, {"--sign", PathOf("release.key"), PathOf("update.zip")});
+    ASSERT_EQ(sign.ExitCode, 0) << sign.Err;
+    const std::string signature = ReadWholeFile(PathOf("update.zip.sig"));
+    EXPECT_TRUE(services::VerifyEd25519("package bytes", signature, publicKey));
+    EXPECT_FALSE(services::VerifyEd25519("package bytez", signature, publicKey));
 }
 
 }  // namespace

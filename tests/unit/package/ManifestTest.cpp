@@ -51,18 +51,20 @@ TEST_P(ReadManifestTest, ReadsTheKeysWithThePayloadGetters) {
 
 const std::string FullManifest =
     R"({"MainForm": "Unit4.TForm4.json", "DebugMode": "enabled", "ProjectHTML": "index.html",
-        "AppLanguage": "DE", "IsTypescriptOrJavascript": true, "PackagerVersion": "2.1", "Other": 1})";
-const TManifest FullValues{"Unit4.TForm4.json", "enabled", "index.html", "DE", true, "2.1"};
+        "AppLanguage": "DE", "IsTypescriptOrJavascript": true, "PackagerVersion": "2.1", "Other": 1,
+        "Version": "1.4.2", "UpdatePublicKey": "DjSOCDQwzafiIb4x8KQFkmYlwMa3L2U8Q1jcSfkKKR8="})";
+const TManifest FullValues{"Unit4.TForm4.json", "enabled", "index.html", "DE", true, "2.1", "1.4.2",
+                           "DjSOCDQwzafiIb4x8KQFkmYlwMa3L2U8Q1jcSfkKKR8="};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadManifestTest,
     testing::Values(
         TManifestCase{"AllKeys", FullManifest, FullValues},
         TManifestCase{"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF" + FullManifest, FullValues},
-        TManifestCase{"MissingKeysAreEmpty", R"({"ProjectHTML": "start.html"})", {"", "", "start.html", "", false, ""}},
+        TManifestCase{"MissingKeysAreEmpty", R"({"ProjectHTML": "start.html"})", {"", "", "start.html", "", false, "", "", ""}},
         // Numbers read as the text they were written with; the flag takes Boolean text.
         TManifestCase{"NumbersAndBooleanText", R"({"PackagerVersion": 2.10, "IsTypescriptOrJavascript": "TRUE"})",
-                      {"", "", "", "", true, "2.10"}},
+                      {"", "", "", "", true, "2.10", "", ""}},
         TManifestCase{"UnreadableValuesAreEmpty", R"({"MainForm": {"a": 1}, "IsTypescriptOrJavascript": "yes"})",
                       {}},
         TManifestCase{"KeysCompareWithCase", R"({"mainform": "x.json", "isTypescriptOrJavascript": true})", {}},

@@ -594,7 +594,7 @@ test("about", async (t) => {
 
 test("the declarations name every family function", () => {
   const { Corvane } = loadPage();
-  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins", "print", "db"]) {
+  for (const family of ["windows", "about", "files", "ini", "registry", "dialogs", "shell", "clipboard", "menu", "tray", "shortcuts", "plugins", "print", "db", "update"]) {
     const block = declarations.match(new RegExp(`namespace ${family} \\{([\\s\\S]*?)\\n  \\}`));
     assert.ok(block, `${family} is declared`);
     // Overloads declare one function more than once.
@@ -1289,6 +1289,42 @@ test("menus", async (t) => {
       ["item", "0-2"],
       ["menuBar", [0, 2], "0-2", false, "Quit"],
       ["popup", [1], "1", true, "Wrap"],
+    ]);
+  });
+});
+
+test("updates", async (t) => {
+  await t.test("settings go as given keys, absent ones are left out", () => {
+    const { Corvane, posts } = loadPage();
+    Corvane.update.check("https://example.org/u.ini");
+    Corvane.update.install("https://example.org/u.ini", { log: true, logFile: "{TMP}/u.log", username: "me", password: "pw" });
+    Corvane.update.restart();
+    assert.deepEqual(posts.map(decodePosted), [
+      { MessageID: 105, MessageData: { URL: "https://example.org/u.ini" } },
+      {
+        MessageID: 106,
+        MessageData: { URL: "https://example.org/u.ini", Enable: true, FileName: "{TMP}/u.log", Username: "me", Password: "pw" },
+      },
+      { MessageID: 107, MessageData: {} },
+    ]);
+  });
+
+  await t.test("answers, the restart request and progress reach the page", async () => {
+    const { Corvane, page } = loadPage();
+    const heard = [];
+    Corvane.update.onRestartNeeded((...args) => heard.push(["restart", args.length]));
+    Corvane.update.onProgress((progress) => heard.push(["progress", plain(progress)]));
+    const checked = Corvane.update.check("u");
+    deliver(page, 105, { Result: true });
+    assert.equal(await checked, true);
+    const installed = Corvane.update.install("u");
+    deliver(page, 1101, { FileName: "app.zip", Position: 10, Size: 20 });
+    deliver(page, 106, {});
+    deliver(page, 1102, { Installed: 1, Failed: 0 });
+    assert.deepEqual(plain(await installed), { Installed: 1, Failed: 0 });
+    assert.deepEqual(heard, [
+      ["progress", { FileName: "app.zip", Position: 10, Size: 20 }],
+      ["restart", 0],
     ]);
   });
 });

@@ -244,6 +244,19 @@ async function useShell(): Promise<string> {
   return `${X + Y} ${temp} ${params.ParamCount} ${params.ParamStr[0]} ${system} ${pasted} ${image} ${terminate}`;
 }
 
+async function useUpdate(): Promise<string> {
+  const url = "https://updates.example.org/app/update.ini";
+  const newer: boolean = await Corvane.update.check(url, { log: true, timeoutMs: 30000 });
+  const stopProgress = Corvane.update.onProgress((p) => console.log(p.FileName, p.Position / (p.Size || 1)));
+  const stopRestart = Corvane.update.onRestartNeeded(() => Corvane.update.restart());
+  const outcome = await Corvane.update.install(url, { username: "me", password: "pw" });
+  stopProgress();
+  stopRestart();
+  // @ts-expect-error the log switch is a boolean
+  Corvane.update.check(url, { log: "yes" });
+  return `${newer} ${outcome.Installed + outcome.Failed}`;
+}
+
 async function usePlugins(): Promise<string> {
   const loaded: number = (await Corvane.plugins.load("./libdemo.so")).Result;
   await Corvane.plugins.call("./libdemo.so", "Start", JSON.stringify({ interval: 1000 }));
@@ -312,4 +325,4 @@ async function useDb(): Promise<number> {
 
 // A module, so that names here do not meet the DOM's globals (stop, ...).
 export { linux, user, access, wrong, openFiles, listFiles, guid, noButtons, badState, badWidth, badIcon, badKey, openSecond };
-export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useTrayAndShortcuts, useDb };
+export { useFiles, useIni, useRegistry, useDialogs, useShell, usePlugins, useMenus, useTrayAndShortcuts, useDb, useUpdate };
