@@ -1,10 +1,10 @@
 // Text that reads as a date-time is written back as text that reads as the
-// same value; any finite number decodes to parts that encode again, or is
-// refused with the date-time error.
+// same value; any number decodes to parts that encode to a value of the same
+// parts (values between -1 and 0 share their parts with the positive ones), or
+// is refused with the date-time error.
 #include "fuzz/FuzzSupport.h"
 #include "json/DateTimeText.h"
 
-#include <cmath>
 #include <cstring>
 
 using namespace corvane;
@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&number, data, sizeof number);
         try {
             const json::DateTimeParts parts = json::DecodeDateTime(number);
-            const json::TDateTime encoded = json::EncodeDateTime(parts);
-            FUZZ_CHECK(std::fabs(encoded - number) < 1e-3);
+            const json::DateTimeParts again = json::DecodeDateTime(json::EncodeDateTime(parts));
+            FUZZ_CHECK(again.year == parts.year && again.month == parts.month && again.day == parts.day &&
+                       again.hour == parts.hour && again.minute == parts.minute && again.second == parts.second &&
+                       again.millisecond == parts.millisecond);
             json::DateTimeToText(number);
         } catch (const json::DateTimeError&) {
         }
