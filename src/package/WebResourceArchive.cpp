@@ -2,9 +2,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 namespace corvane::package {
 
 namespace {
+
+// The most reserved ahead for one entry; larger ones grow as they inflate.
+constexpr zip_uint64_t kReserveLimit = 16 * 1024 * 1024;
 
 struct TZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -78,20 +83,21 @@ std::optional<std::string> TWebResourceArchive::Read(std::string_view name) cons
     if (!file) {
         return std::nullopt;
     }
-    // Inflated straight into a buffer of the size the directory records.
-    std::string content(stat.size, '\0');
-    std::size_t filled = 0;
-    while (filled < content.size()) {
-        const zip_int64_t count = zip_fread(file.get(), content.data() + filled, content.size() - filled);
-        if (count <= 0) {
+    // Read in pieces rather than into a buffer of the size the directory
+    // records: a damaged directory may claim gigabytes for a few bytes.
+    std::string content;
+    content.reserve(std::min<zip_uint64_t>(stat.size, kReserveLimit));
+    char buffer[65536];
+    zip_int64_t count;
+    while ((count = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
+        content.append(buffer, static_cast<std::size_t>(count));
+        if (content.size() > stat.size) {
             return std::nullopt;
         }
-        filled += static_cast<std::size_t>(count);
     }
     // libzip checks the CRC and the size only when a read reaches the end of
-    // the data, so one more read must find that end and no further byte.
-    char past;
-    if (zip_fread(file.get(), &past, 1) != 0) {
+    // the data, which the last read did.
+    if (count < 0 || content.size() != stat.size) {
         return std::nullopt;
     }
     return content;

@@ -18,7 +18,9 @@ TResourceCache::TResourceCache(std::shared_ptr<const std::string> payload) : FPa
 const TResourceCache::TBody* TResourceCache::Find(std::string_view name) const {
     const auto found = FSlots.find(name);
     if (found == FSlots.end()) return nullptr;
-    const auto& [entryName, slot] = *found;
+    // Named, not bound: clang 14 cannot capture structured bindings in a lambda.
+    const std::string& entryName = found->first;
+    auto& slot = found->second;
     std::call_once(slot.Filled, [&] { slot.Body = MakeBody(entryName); });
     return slot.Body ? &*slot.Body : nullptr;
 }

@@ -184,8 +184,10 @@ void TGtkWindow::SetMenuBar(const std::vector<TMenuItem>& items) {
 
 TGtkMenuBar& TGtkWindow::MenuBar() {
     if (FMenuBar) return *FMenuBar;
-    // F10 would open the menu bar instead of reaching the page.
-    g_object_set(gtk_widget_get_settings(FWindow.get()), "gtk-menu-bar-accel", "", nullptr);
+    // F10 would open the menu bar instead of reaching the page. A key no
+    // keyboard sends turns that off; an empty value would too, but GTK 3 then
+    // loses a copy of it on every key press.
+    g_object_set(gtk_widget_get_settings(FWindow.get()), "gtk-menu-bar-accel", "VoidSymbol", nullptr);
     FMenuShortCuts.reset(gtk_accel_group_new());
     gtk_window_add_accel_group(NativeWindow(), FMenuShortCuts.get());
     FMenuBar = std::make_unique<TGtkMenuBar>(FMenuShortCuts.get());

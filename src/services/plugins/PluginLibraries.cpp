@@ -87,7 +87,7 @@ public:
     static constexpr bridge::TConnectorPartSlot Slot = bridge::TConnectorPartSlot::Libraries;
 
     explicit TLibraryTable(bridge::TCorvaneConnector& connector)
-        : FEventTarget(std::make_shared<TEventTarget>(connector)) {}
+        : FEventTarget(std::make_shared<TEventTarget>(TEventTarget{connector})) {}
 
     TLibraryTable(const TLibraryTable&) = delete;
     TLibraryTable& operator=(const TLibraryTable&) = delete;

@@ -422,6 +422,20 @@ TEST_F(IniMessagesTest, BooleanReadsBackAsInteger) {
     EXPECT_EQ(TakeSent(), std::vector<std::string>{Answer64(R"({"Type":6,"Value":1})")});
 }
 
+// A burst of requests, posted before any answer is read, is answered whole
+// and in the order posted.
+TEST_F(IniMessagesTest, BurstOfRequestsIsAnsweredCompletelyAndInOrder) {
+    constexpr int kCount = 10000;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string guid = "g" + std::to_string(i);
+        PostFor(bridge::NM_INI_READ, R"("Section":"S","NameOrIdent":"k","Type":6,"Default":)" + std::to_string(i) +
+                                         R"(,"GUID":")" + guid + R"(")");
+        expected.push_back(Answer64(R"({"GUID":")" + guid + R"(","Type":6,"Value":)" + std::to_string(i) + "}"));
+    }
+    EXPECT_EQ(TakeSent(), expected);
+}
+
 TEST_F(IniMessagesTest, EachRequestSeesTheLastWrite) {
     PostFor(bridge::NM_INI_WRITE, R"("Section":"S","NameOrIdent":"a","Type":7,"Value":"1")");
     PostFor(bridge::NM_INI_WRITE, R"("Section":"S","NameOrIdent":"b","Type":7,"Value":"2")");

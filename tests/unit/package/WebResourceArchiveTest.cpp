@@ -87,6 +87,19 @@ TEST(WebResourceArchiveRead, DamagedEntryGivesNothing) {
     EXPECT_EQ(archive->Read("good.txt"), "intact");
 }
 
+// The local header and the directory claim 2 GB for an entry of 8 bytes: the
+// read fails on the short data instead of making room for the claim first.
+TEST(WebResourceArchiveRead, EntryShorterThanItsRecordedSizeGivesNothing) {
+    std::string bytes = MakeZip({{"claims.txt", "8 bytes!"}, {"good.txt", "intact"}}, false);
+    const std::string claimed("\x00\x00\x00\x80", 4);
+    bytes.replace(bytes.find("PK\x03\x04") + 22, 4, claimed);
+    bytes.replace(bytes.find("PK\x01\x02") + 24, 4, claimed);
+    const auto archive = OpenZip(bytes);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->Read("claims.txt"), std::nullopt);
+    EXPECT_EQ(archive->Read("good.txt"), "intact");
+}
+
 TEST(WebResourceArchiveEntryNames, ListsEntriesInArchiveOrder) {
     const auto archive = OpenZip(MakeZip({{"b.txt", ""}, {"a/c.txt", "c"}, {"a.txt", "a"}}));
     ASSERT_NE(archive, nullptr);

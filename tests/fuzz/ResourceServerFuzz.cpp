@@ -1,0 +1,74 @@
+// The input is sent as it stands to the resource server over loopback, after
+// "{PORT}" and "{TOKEN}" are replaced by the server's port and access cookie,
+// so that the request line, Host, Origin, cookie and query of both the archive
+// and the local file routes are reached. Whatever the bytes, the server
+// answers or closes the connection, and serves the next request.
+#include "fuzz/FuzzSupport.h"
+#include "server/ResourceServer.h"
+#include "support/ZipFixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+
+using namespace corvane;
+
+namespace {
+
+server::TResourceServer* Server() {
+    static server::TResourceServer* server = [] {
+        auto payload = std::make_shared<const std::string>(
+            test::MakeZip({{"index.html", "<html>fuzz</html>"}, {"app/main.js", "main();"}}));
+        auto* made = new server::TResourceServer(payload);  // lives as long as the fuzzer
+        std::mt19937 generator(std::random_device{}());
+        made->Start(generator);
+        return made;
+    }();
+    return server;
+}
+
+void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+}
+
+// The whole answer, up to the server's close; empty when it never answered.
+std::string Exchange(const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    FUZZ_CHECK(fd >= 0);
+    const timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(Server()->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    FUZZ_CHECK(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t count = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0) break;  // the server may close early on a bad request
+        sent += static_cast<std::size_t>(count);
+    }
+    ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(count));
+    ::close(fd);
+    return answer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string request(fuzz::Bytes(data, size));
+    ReplaceAll(request, "{PORT}", std::to_string(Server()->Port()));
+    ReplaceAll(request, "{TOKEN}", Server()->AccessToken());
+    Exchange(request);
+    const std::string probe = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    FUZZ_CHECK(Exchange(probe).starts_with("HTTP/1.1 200"));
+    return 0;
+}
