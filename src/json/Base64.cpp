@@ -107,7 +107,8 @@ std::string DecodeBase64(std::string_view text) {
     while (in != end) {
         // Four characters of the alphabet in a row, the usual case, at once.
         if (bitCount == 0 && end - in >= 4) {
-            const int a = kDecodeTable[in[0]], b = kDecodeTable[in[1]], c = kDecodeTable[in[2]], d = kDecodeTable[in[3]];
+            const int a = kDecodeTable[in[0]], b = kDecodeTable[in[1]];
+            const int c = kDecodeTable[in[2]], d = kDecodeTable[in[3]];
             if ((a | b | c | d) >= 0) {
                 const std::uint32_t chunk = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
                                             (std::uint32_t(c) << 6) | std::uint32_t(d);

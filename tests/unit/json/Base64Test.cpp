@@ -125,7 +125,8 @@ TEST(Base64, TheLineWriterGivesTheSameTextWhateverThePieces) {
         for (std::size_t count : {0, 1, 2, 3, 100, 199, 200}) {
             std::string text(TBase64LineWriter::EncodedSize(count), '?');
             TBase64LineWriter writer(text.data());
-            for (std::size_t at = 0; at < count; at += piece) writer.Append(std::string_view(bytes).substr(at, std::min(piece, count - at)));
+            for (std::size_t at = 0; at < count; at += piece)
+                writer.Append(std::string_view(bytes).substr(at, std::min(piece, count - at)));
             EXPECT_EQ(writer.Finish(), text.data() + text.size());
             EXPECT_EQ(text, EncodeBase64Line(bytes.substr(0, count)));
         }

@@ -89,7 +89,8 @@ TEST(Writer, Base64FormIsTheBase64OfTheTextBetweenPrefixAndSuffix) {
     std::string text(200'000, 'x');
     for (std::size_t at = 0; at < text.size(); at += 997) text[at] = at % 2 ? '\n' : '"';
     large.add("Bytes", Value::String(text + "caf\xC3\xA9 \xF0\x9F\x98\x80 \xFF"));
-    const Value values[] = {Value::MakeObject(), Value::String("a"), Value::String("ab\xC3\xA9"), *Parse(R"({"a":[1,true,null]})"), large};
+    const Value values[] = {Value::MakeObject(), Value::String("a"), Value::String("ab\xC3\xA9"),
+                            *Parse(R"({"a":[1,true,null]})"), large};
     for (const Value& value : values) {
         EXPECT_EQ(WriteAsciiBase64(value, "f('", "');"), "f('" + EncodeBase64Line(WriteAscii(value)) + "');");
         EXPECT_EQ(DecodeBase64(WriteAsciiBase64(value, "", "")), WriteAscii(value));
