@@ -203,9 +203,14 @@
   const CHUNK_SIZE = 0x8000;
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+  // Native Base64 of the engine, where it has it: large messages go at memory
+  // speed instead of one character at a time.
+  const nativeToBase64 = typeof Uint8Array.prototype.toBase64 === "function";
+  const nativeFromBase64 = typeof Uint8Array.fromBase64 === "function";
 
   // One line, as transport texts are; the host reads byte payloads alike.
   function bytesToBase64(bytes) {
+    if (nativeToBase64) return bytes.toBase64();
     let binary = "";
     for (let i = 0; i < bytes.length; i += CHUNK_SIZE) {
       binary += String.fromCharCode.apply(null, bytes.subarray(i, i + CHUNK_SIZE));
@@ -213,13 +218,24 @@
     return btoa(binary);
   }
 
+  function binaryToBytes(binary) {
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
   // Byte payloads come in lines of 76 characters. As on the host, every
   // character outside the alphabet is skipped, and so is a last group too
-  // short to hold a byte.
+  // short to hold a byte. Text the engine's decoder takes (the alphabet, white
+  // space and proper padding) decodes the same there; anything else is
+  // cleaned first.
   function base64ToBytes(text) {
-    const digits = text.replace(/[^A-Za-z0-9+/]/g, "");
-    const binary = atob(digits.length % 4 === 1 ? digits.slice(0, -1) : digits);
-    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    try {
+      return nativeFromBase64 ? Uint8Array.fromBase64(text) : binaryToBytes(atob(text));
+    } catch {
+      const digits = text.replace(/[^A-Za-z0-9+/]/g, "");
+      return binaryToBytes(atob(digits.length % 4 === 1 ? digits.slice(0, -1) : digits));
+    }
   }
 
   function encodeTransportText(message) {

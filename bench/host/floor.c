@@ -4,10 +4,13 @@
 // archive, and answers every message with a fixed, ready-made answer of the
 // size the host sends to message 16.
 //
-// Usage: corvane-bench-floor DIR   (DIR holds index.html)
+// Usage: corvane-bench-floor DIR [FILE]   (DIR holds index.html)
 // Message 268 quits. Like the host, the server writes a file for
 // POST /?localfile=PATH with the body {"Bytes":"<base64>"}, the bench page's
 // way of reporting.
+// With FILE, message 36 is answered with FILE's bytes in the host's transport
+// text, built before the page asks, so that only its evaluation and the
+// page's decoding are timed; message 37 writes its "Bytes" to its "FileName".
 #include <libsoup/soup.h>
 #include <stdio.h>
 #include <string.h>
@@ -16,13 +19,17 @@
 typedef struct {
     GtkWidget* window;
     WebKitWebView* view;
-    char* answer;
+    GString* answer;
     // Base64 of a message's opening '{"MessageID":268,"' is fixed, so the
     // floor tells that message apart without decoding.
     char* quitPrefix;
-    // Every answer is the same text, so the queue of scripts reduces to a
-    // count; the head is being evaluated while the count is above zero.
-    guint queued;
+    // Scripts waiting, borrowed: answer or fileAnswer; the head is being
+    // evaluated.
+    GQueue queue;
+    // The answer to message 36: {"MessageID":36,"MessageData":{"GUID":"...",
+    // "Bytes":"..."}} as the host writes it, its GUID patched per request.
+    GString* fileAnswer;
+    char* fileJson;
 } Floor;
 
 static const char* ContentType(const char* path) {
@@ -77,11 +84,54 @@ static void EvaluateAnswer(Floor* floor);
 static void AnswerEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
     Floor* floor = data;
     g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, NULL);
-    if (--floor->queued > 0) EvaluateAnswer(floor);
+    g_queue_pop_head(&floor->queue);
+    if (!g_queue_is_empty(&floor->queue)) EvaluateAnswer(floor);
 }
 
 static void EvaluateAnswer(Floor* floor) {
-    webkit_web_view_evaluate_javascript(floor->view, floor->answer, -1, NULL, NULL, NULL, AnswerEvaluated, floor);
+    const GString* script = g_queue_peek_head(&floor->queue);
+    webkit_web_view_evaluate_javascript(floor->view, script->str, (gssize)script->len, NULL, NULL, NULL,
+                                        AnswerEvaluated, floor);
+}
+
+static void Queue(Floor* floor, GString* script) {
+    g_queue_push_tail(&floor->queue, script);
+    if (floor->queue.length == 1) EvaluateAnswer(floor);
+}
+
+static char* Base64Of(const char* text) { return g_base64_encode((const guchar*)text, strlen(text)); }
+
+// The text after "KEY":" up to the next quote, or NULL; enough for the bench
+// page's payloads, which hold no escaped quotes.
+static char* StringAfter(char* json, const char* key) {
+    g_autofree char* pattern = g_strdup_printf("\"%s\":\"", key);
+    char* start = strstr(json, pattern);
+    char* end = start ? strchr(start + strlen(pattern), '"') : NULL;
+    if (!end) return NULL;
+    *end = '\0';
+    return start + strlen(pattern);
+}
+
+// The request's GUID goes into the prepared answer; only the Base64 groups
+// that hold it are encoded again.
+static void AnswerFileRead(Floor* floor, char* request) {
+    const char* guid = StringAfter(request, "GUID");
+    if (!floor->fileAnswer || !guid || strlen(guid) != 36) return;
+    char* slot = strstr(floor->fileJson, "\"GUID\":\"") + strlen("\"GUID\":\"");
+    memcpy(slot, guid, 36);
+    const gsize head = ((gsize)(slot + 36 - floor->fileJson) + 2) / 3 * 3;
+    g_autofree char* encoded = g_base64_encode((const guchar*)floor->fileJson, head);
+    memcpy(floor->fileAnswer->str + strlen("ReceiveMessageFromCorvane('"), encoded, strlen(encoded));
+    Queue(floor, floor->fileAnswer);
+}
+
+static void WriteFile(char* request) {
+    char* fileName = StringAfter(request, "FileName");
+    char* bytes = fileName ? StringAfter(fileName + strlen(fileName) + 1, "Bytes") : NULL;
+    if (!bytes) return;
+    gsize length = 0;
+    g_base64_decode_inplace(bytes, &length);
+    g_file_set_contents(fileName, bytes, (gssize)length, NULL);
 }
 
 static void MessageReceived(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer data) {
@@ -90,18 +140,54 @@ static void MessageReceived(WebKitUserContentManager* manager, WebKitJavascriptR
     g_autofree char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(message));
     if (g_str_has_prefix(text, floor->quitPrefix)) {
         gtk_widget_destroy(floor->window);
-    } else if (floor->queued++ == 0) {
-        EvaluateAnswer(floor);
+        return;
+    }
+    gsize length = 0;
+    g_autofree char* request = (char*)g_base64_decode(text, &length);
+    request = g_realloc(request, length + 1);
+    request[length] = '\0';
+    if (g_str_has_prefix(request, "{\"MessageID\":36,")) {
+        AnswerFileRead(floor, request);
+    } else if (g_str_has_prefix(request, "{\"MessageID\":37,")) {
+        WriteFile(request);
+    } else {
+        Queue(floor, floor->answer);
     }
 }
 
-static char* Base64Of(const char* text) { return g_base64_encode((const guchar*)text, strlen(text)); }
+// FILE's bytes in lines of 76 Base64 characters, each line break written as
+// the host's JSON writer writes it.
+static void PrepareFileAnswer(Floor* floor, const char* path) {
+    char* bytes = NULL;
+    gsize length = 0;
+    if (!g_file_get_contents(path, &bytes, &length, NULL)) {
+        fprintf(stderr, "corvane-bench-floor: cannot read %s\n", path);
+        return;
+    }
+    g_autofree char* base64 = g_base64_encode((const guchar*)bytes, length);
+    g_free(bytes);
+    GString* json = g_string_new("{\"MessageID\":36,\"MessageData\":{\"GUID\":\"");
+    g_string_append(json, "00000000-0000-4000-8000-000000000000\",\"Bytes\":\"");
+    const gsize characters = strlen(base64);
+    for (gsize at = 0; at < characters; at += 76) {
+        g_string_append_len(json, base64 + at, MIN(76, characters - at));
+        if (at + 76 <= characters) g_string_append(json, "\\u000d\\u000a");
+    }
+    g_string_append(json, "\"}}");
+    g_autofree char* transport = g_base64_encode((const guchar*)json->str, json->len);
+    floor->fileAnswer = g_string_new("ReceiveMessageFromCorvane('");
+    g_string_append(floor->fileAnswer, transport);
+    g_string_append(floor->fileAnswer, "');");
+    floor->fileJson = g_string_free(json, FALSE);
+}
 
 // The host answers a main window's message 16 with these three keys, all empty.
-static char* AnswerScript(void) {
+static GString* AnswerScript(void) {
     g_autofree char* transport =
         Base64Of("{\"MessageID\":16,\"MessageData\":{\"FormClass\":\"\",\"FormID\":\"\",\"HTML\":\"\"}}");
-    return g_strdup_printf("ReceiveMessageFromCorvane('%s');", transport);
+    GString* script = g_string_new(NULL);
+    g_string_printf(script, "ReceiveMessageFromCorvane('%s');", transport);
+    return script;
 }
 
 static guint ListenOnLoopback(SoupServer* server) {
@@ -121,8 +207,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "corvane-bench-floor: no display.\n");
         return 1;
     }
-    if (argc != 2) {
-        fprintf(stderr, "usage: corvane-bench-floor DIR\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: corvane-bench-floor DIR [FILE]\n");
         return 2;
     }
 
@@ -134,6 +220,8 @@ int main(int argc, char** argv) {
     Floor floor = {0};
     floor.answer = AnswerScript();
     floor.quitPrefix = Base64Of("{\"MessageID\":268,\"");
+    g_queue_init(&floor.queue);
+    if (argc == 3) PrepareFileAnswer(&floor, argv[2]);
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     g_signal_connect(manager, "script-message-received::ZylCorvane", G_CALLBACK(MessageReceived), &floor);
@@ -154,7 +242,10 @@ int main(int argc, char** argv) {
     g_signal_handlers_disconnect_by_data(manager, &floor);
     g_object_unref(manager);
     g_object_unref(server);
-    g_free(floor.answer);
+    g_queue_clear(&floor.queue);
+    g_string_free(floor.answer, TRUE);
+    if (floor.fileAnswer) g_string_free(floor.fileAnswer, TRUE);
+    g_free(floor.fileJson);
     g_free(floor.quitPrefix);
     return 0;
 }

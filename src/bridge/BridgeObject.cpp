@@ -6,13 +6,15 @@
 #include "platform/ModalHold.h"
 
 #include <optional>
+#include <utility>
 
 namespace corvane::bridge {
 
 void TCorvaneBridgeObject::SetObjectMessage(const std::string& value) {
-    platform::HandlePageMessage([this, alive = FLifetime.Token(), value] {
+    // Decoded at once, so that a message kept for later holds only its text.
+    platform::HandlePageMessage([this, alive = FLifetime.Token(), text = json::DecodeBase64(value)]() mutable {
         if (alive.expired()) return;
-        FObjectMessage = json::DecodeBase64(value);
+        FObjectMessage = std::move(text);
         // Text that is not valid UTF-8 does not parse, so such a message is dropped.
         const std::optional<json::Value> message = json::Parse(FObjectMessage);
         OnObjectMessage(*this, message ? &*message : nullptr);

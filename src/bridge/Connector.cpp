@@ -3,7 +3,6 @@
 #include "base/CallGuarded.h"
 #include "bridge/Dispatch.h"
 #include "bridge/Protocol.h"
-#include "json/Base64.h"
 #include "json/PayloadGetters.h"
 #include "json/Writer.h"
 #include "platform/Application.h"
@@ -13,11 +12,12 @@
 
 namespace corvane::bridge {
 
-std::string ReceiveScript(const std::string& transportText, bool isTypescript) {
+std::string ReceiveScript(const json::Value& message, bool isTypescript) {
     // The transport text is pure Base64, so it never needs escaping inside the quotes.
-    return (isTypescript ? "ReceiveMessageFromCorvane('"
-                         : "pas[\"TesLib.Corvane\"].CorvaneCommunication.ReceiveMessageFromCorvane('") +
-           transportText + "');";
+    return json::WriteAsciiBase64(message,
+                                  isTypescript ? "ReceiveMessageFromCorvane('"
+                                               : "pas[\"TesLib.Corvane\"].CorvaneCommunication.ReceiveMessageFromCorvane('",
+                                  "');");
 }
 
 TCorvaneConnector::TCorvaneConnector() : FBridgeObject(std::make_unique<TCorvaneBridgeObject>()) {
@@ -53,7 +53,7 @@ void TCorvaneConnector::SendWebMessage(int messageId, json::Value messageData) {
     json::Value message = json::Value::MakeObject();
     message.add("MessageID", json::Value::Number(messageId));
     message.add("MessageData", std::move(messageData));
-    browser->ExecuteJavaScript(ReceiveScript(json::EncodeBase64Line(json::WriteAscii(message)), FIsTypescript));
+    browser->QueueScriptCall(ReceiveScript(message, FIsTypescript));
 }
 
 void TCorvaneConnector::HandleObjectMessage(TCorvaneBridgeObject&, const json::Value* value) {

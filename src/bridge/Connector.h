@@ -106,7 +106,7 @@ private:
     std::array<std::unique_ptr<TConnectorPart>, static_cast<std::size_t>(TConnectorPartSlot::Count)> FParts;
 };
 
-// The script that hands a transport text to the page's receiving function.
-std::string ReceiveScript(const std::string& transportText, bool isTypescript);
+// The script that hands the message's transport text to the page's receiving function.
+std::string ReceiveScript(const json::Value& message, bool isTypescript);
 
 }  // namespace corvane::bridge

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,24 @@ std::string EncodeBase64Lines(std::string_view bytes);
 // Lenient: every character outside the alphabet (breaks, spaces, "=") is
 // skipped, bits of an incomplete last group are dropped. Never fails.
 std::string DecodeBase64(std::string_view text);
+
+// One line of Base64 written as the bytes come, in pieces of any size, into
+// memory the caller sized with EncodedSize; large texts need no buffer of
+// their own before encoding.
+class TBase64LineWriter {
+public:
+    static constexpr std::size_t EncodedSize(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
+
+    explicit TBase64LineWriter(char* out) : FOut(out) {}
+    void Append(std::string_view bytes);
+    void Append(char byte) { Append(std::string_view(&byte, 1)); }
+    // Writes the last, padded group; returns the end of the text.
+    char* Finish();
+
+private:
+    char* FOut;
+    unsigned char FCarry[3] = {};
+    std::size_t FCarried = 0;
+};
 
 }  // namespace corvane::json

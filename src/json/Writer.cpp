@@ -1,7 +1,9 @@
 #include "json/Writer.h"
 
 #include "base/Unicode.h"
+#include "json/Base64.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,17 +12,42 @@ namespace corvane::json {
 
 namespace {
 
-void AppendEscape(std::string& out, std::uint32_t unit) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += kHex[(unit >> shift) & 0xF];
+// Characters written as they are: printable ASCII but the quote and backslash.
+constexpr std::array<bool, 256> MakePlainTable() {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c <= 0x7F; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return table;
 }
 
-void AppendCodePoint(std::string& out, char32_t code) {
+constexpr auto kPlain = MakePlainTable();
+
+// The writer runs over any of these outputs: the text itself, its length
+// alone, or its Base64.
+struct TTextOut {
+    std::string& Text;
+    void Append(std::string_view part) { Text.append(part); }
+    void Append(char c) { Text.push_back(c); }
+};
+
+struct TLengthOut {
+    std::size_t Length = 0;
+    void Append(std::string_view part) { Length += part.size(); }
+    void Append(char) { ++Length; }
+};
+
+template <class Out>
+void AppendEscape(Out& out, std::uint32_t unit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char escape[] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                           kHex[unit & 0xF]};
+    out.Append(std::string_view(escape, sizeof escape));
+}
+
+template <class Out>
+void AppendCodePoint(Out& out, char32_t code) {
     if (code == '"' || code == '\\') {
-        out += '\\';
-        out += static_cast<char>(code);
+        out.Append('\\');
+        out.Append(static_cast<char>(code));
     } else if (code < 0x20 || code > 0x7F) {
         if (code > 0xFFFF) {
             const std::uint32_t offset = code - 0x10000;
@@ -30,58 +57,65 @@ void AppendCodePoint(std::string& out, char32_t code) {
             AppendEscape(out, code);
         }
     } else {
-        out += static_cast<char>(code);
+        out.Append(static_cast<char>(code));
     }
 }
 
 // Decodes UTF-8 as a browser's TextDecoder does: each maximal ill-formed
-// subsequence (overlong forms, surrogates, truncated sequences) becomes one U+FFFD.
-void AppendString(std::string& out, std::string_view text) {
-    out += '"';
+// subsequence (overlong forms, surrogates, truncated sequences) becomes one
+// U+FFFD. Runs of plain characters, nearly all of a large text, go in one piece.
+template <class Out>
+void AppendString(Out& out, std::string_view text) {
+    out.Append('"');
     for (std::size_t at = 0; at < text.size();) {
-        const base::TUtf8Sequence sequence = base::DecodeUtf8At(text, at);
+        std::size_t plainEnd = at;
+        while (plainEnd < text.size() && kPlain[static_cast<unsigned char>(text[plainEnd])]) ++plainEnd;
+        out.Append(text.substr(at, plainEnd - at));
+        if (plainEnd == text.size()) break;
+        const base::TUtf8Sequence sequence = base::DecodeUtf8At(text, plainEnd);
         AppendCodePoint(out, sequence.Code);
-        at += sequence.Length;
+        at = plainEnd + sequence.Length;
     }
-    out += '"';
+    out.Append('"');
 }
 
-void AppendValue(std::string& out, const Value& value) {
+template <class Out>
+void AppendValue(Out& out, const Value& value) {
     switch (value.kind()) {
     case Kind::Null:
-        out += "null";
+        out.Append("null");
         break;
     case Kind::Boolean:
-        out += value.asBoolean() ? "true" : "false";
+        out.Append(value.asBoolean() ? "true" : "false");
         break;
     case Kind::Number:
-        out += value.text();
+        out.Append(value.text());
         break;
     case Kind::String:
         AppendString(out, value.text());
         break;
     case Kind::Array: {
-        out += '[';
+        out.Append('[');
         bool first = true;
         for (const Value& item : value.items()) {
-            if (!first) out += ',';
+            if (!first) out.Append(',');
             first = false;
             AppendValue(out, item);
         }
-        out += ']';
+        out.Append(']');
         break;
     }
     case Kind::Object: {
-        out += '{';
+        out.Append('{');
         bool first = true;
         for (const Value::Member& member : value.members()) {
-            if (!first) out += ',';
+            if (!first) out.Append(',');
             first = false;
             AppendString(out, member.name);
-            out += ':';
+            out.Append(':');
             AppendValue(out, member.value);
         }
-        out += '}';
+        out.Append('}');
         break;
     }
     }
@@ -90,9 +124,22 @@ void AppendValue(std::string& out, const Value& value) {
 }  // namespace
 
 std::string WriteAscii(const Value& value) {
-    std::string out;
+    std::string text;
+    TTextOut out{text};
     AppendValue(out, value);
-    return out;
+    return text;
+}
+
+std::string WriteAsciiBase64(const Value& value, std::string_view prefix, std::string_view suffix) {
+    // A first pass measures the text, so that the one buffer is never moved.
+    TLengthOut length;
+    AppendValue(length, value);
+    std::string script(prefix.size() + TBase64LineWriter::EncodedSize(length.Length) + suffix.size(), '\0');
+    prefix.copy(script.data(), prefix.size());
+    TBase64LineWriter out(script.data() + prefix.size());
+    AppendValue(out, value);
+    suffix.copy(out.Finish(), suffix.size());
+    return script;
 }
 
 }  // namespace corvane::json

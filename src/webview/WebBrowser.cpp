@@ -4,8 +4,10 @@
 #include "platform/Platform.h"
 #include "webview/WebBrowserServices.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace corvane::webview {
 
@@ -145,7 +147,7 @@ void TZylWynCustomWebBrowser::SetEnabled(bool value) {
 
 // One evaluation is in flight at a time; its completion notice starts the next,
 // so messages reach the page in the order they were queued.
-void TZylWynCustomWebBrowser::ExecuteJavaScript(const std::string& script,
+void TZylWynCustomWebBrowser::ExecuteJavaScript(std::string script,
                                                 TZylWynWebBrowserJavaScriptCompleteEvent completeEvent,
                                                 bool immediate) {
     if (!FWebBrowser) return;
@@ -153,7 +155,16 @@ void TZylWynCustomWebBrowser::ExecuteJavaScript(const std::string& script,
         FWebBrowser->ExecuteJavaScript(script, std::move(completeEvent), {});
         return;
     }
-    FScriptList.push_back({script, std::move(completeEvent)});
+    Enqueue({std::move(script), std::move(completeEvent)});
+}
+
+void TZylWynCustomWebBrowser::QueueScriptCall(std::string call) {
+    if (!FWebBrowser) return;
+    Enqueue({std::move(call), {}, true});
+}
+
+void TZylWynCustomWebBrowser::Enqueue(TZylWynScript script) {
+    FScriptList.push_back(std::move(script));
     if (!FInitialized) {
         RunNextScript();
     } else if (FScriptList.size() == 1) {
@@ -163,14 +174,44 @@ void TZylWynCustomWebBrowser::ExecuteJavaScript(const std::string& script,
 
 void TZylWynCustomWebBrowser::RunNextScript() {
     if (!FWebBrowser) return;
-    if (!FScriptList.empty()) FScriptList.pop_front();
+    const std::size_t done = std::min(std::exchange(FScriptsInFlight, 1), FScriptList.size());
+    FScriptList.erase(FScriptList.begin(), FScriptList.begin() + static_cast<std::ptrdiff_t>(done));
     if (!FScriptList.empty()) EvaluateFirstScript();
 }
 
+namespace {
+
+// A batch stops growing at this size; a larger call runs alone, uncopied.
+constexpr std::size_t kBatchLimit = std::size_t{1} << 20;
+
+void AppendGuarded(std::string& batch, const std::string& call) {
+    batch += "try{";
+    batch += call;
+    batch += "\n}catch(e){}\n";
+}
+
+}  // namespace
+
 void TZylWynCustomWebBrowser::EvaluateFirstScript() {
-    // A copy: the platform may complete at once and release the entry while it runs.
-    TZylWynScript first = FScriptList.front();
-    FWebBrowser->ExecuteJavaScript(first.FScript, std::move(first.FCompleteEvent), [token = Token(), this] {
+    // The entries stay queued until the evaluation completes; the platform may
+    // complete at once, so nothing here refers to them after the call.
+    TZylWynScript& first = FScriptList.front();
+    std::string script = std::move(first.FScript);
+    std::size_t count = 1;
+    if (first.FIsCall) {
+        std::string batch;
+        std::size_t size = script.size();
+        while (count < FScriptList.size() && FScriptList[count].FIsCall &&
+               size + FScriptList[count].FScript.size() <= kBatchLimit) {
+            if (count == 1) AppendGuarded(batch, script);
+            AppendGuarded(batch, FScriptList[count].FScript);
+            size += FScriptList[count].FScript.size();
+            ++count;
+        }
+        if (count > 1) script = std::move(batch);
+    }
+    FScriptsInFlight = count;
+    FWebBrowser->ExecuteJavaScript(script, std::move(first.FCompleteEvent), [token = Token(), this] {
         if (!token.expired()) RunNextScript();
     });
 }

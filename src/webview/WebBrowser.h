@@ -18,6 +18,7 @@ namespace corvane::webview {
 struct TZylWynScript {
     std::string FScript;
     TZylWynWebBrowserJavaScriptCompleteEvent FCompleteEvent;
+    bool FIsCall = false;  // one call statement whose result nobody wants
 };
 using TZylWynScriptList = std::deque<TZylWynScript>;
 
@@ -84,9 +85,13 @@ public:
     void SetEnabled(bool value);
     bool Enabled() const { return FEnabled; }
 
-    void ExecuteJavaScript(const std::string& script,
+    void ExecuteJavaScript(std::string script,
                            TZylWynWebBrowserJavaScriptCompleteEvent completeEvent = {},
                            bool immediate = false);
+    // Queues one call statement whose result nobody wants. Calls that wait in
+    // the queue together run in one evaluation, in order, each in a try block
+    // of its own, so that a failing one leaves the others running.
+    void QueueScriptCall(std::string call);
     // Waits up to 60001 times 1 ms, processing events, for the result.
     std::string ExecuteJavaScriptSync(const std::string& script);
 
@@ -125,6 +130,7 @@ protected:
 
 private:
     friend class TZylWynWebBrowserDocumentReadyStateThread;
+    void Enqueue(TZylWynScript script);
     void RunNextScript();
     void EvaluateFirstScript();
     void CheckApplicationInitialized();
@@ -135,6 +141,7 @@ private:
     std::atomic<bool> FReady{false};
     bool FInitialized = false;
     TZylWynScriptList FScriptList;
+    std::size_t FScriptsInFlight = 1;  // queue entries the running evaluation stands for
     std::unique_ptr<TZylWynWebBrowserDocumentReadyStateThread> FDocumentReadyStateThread;
     std::shared_ptr<IZylWynCustomWebBrowser> FWebBrowser;
     std::weak_ptr<IZylWynWebBrowserService> FWebBrowserService;  // the maker of FWebBrowser

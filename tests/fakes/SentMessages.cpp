@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 namespace corvane::fakes {
 
@@ -25,14 +26,31 @@ std::optional<json::Value> DecodeScript(std::string_view script) {
     return std::nullopt;
 }
 
+// Calls that waited together come as one batch, each call in a try block.
+std::vector<std::string_view> Calls(std::string_view script) {
+    static constexpr std::string_view open = "try{", close = "\n}catch(e){}\n";
+    if (!script.starts_with(open)) return {script};
+    std::vector<std::string_view> calls;
+    while (script.starts_with(open)) {
+        const std::size_t end = script.find(close);
+        if (end == std::string_view::npos) break;
+        calls.push_back(script.substr(open.size(), end - open.size()));
+        script.remove_prefix(end + close.size());
+    }
+    EXPECT_TRUE(script.empty()) << "not a batch of calls: " << script;
+    return calls;
+}
+
 }  // namespace
 
 std::vector<json::Value> SentMessages(const FakeWebBrowser& browser) {
     std::vector<json::Value> messages;
     for (const std::string& script : browser.Scripts) {
-        std::optional<json::Value> message = DecodeScript(script);
-        EXPECT_TRUE(message) << "not a message call: " << script;
-        if (message) messages.push_back(std::move(*message));
+        for (std::string_view call : Calls(script)) {
+            std::optional<json::Value> message = DecodeScript(call);
+            EXPECT_TRUE(message) << "not a message call: " << call;
+            if (message) messages.push_back(std::move(*message));
+        }
     }
     return messages;
 }

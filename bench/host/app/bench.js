@@ -61,6 +61,36 @@
       Corvane.send(NM_WINDOW_READY, {});
     },
 
+    // One file of config.Size bytes read with message 36 into a Uint8Array.
+    async readbytes() {
+      const start = performance.now();
+      const bytes = await Corvane.files.readBytes(config.File);
+      const ms = performance.now() - start;
+      if (bytes.length !== config.Size) throw new Error(`bench: read ${bytes.length} bytes, not ${config.Size}.`);
+      await report({ Bytes: bytes.length, Ms: ms, MBPerSecond: bytes.length / 1e3 / ms });
+      Corvane.send(NM_APP_TERMINATE, {});
+    },
+
+    // config.Size bytes written with message 37; a round trip sent after it
+    // is answered once the file is written.
+    async writebytes() {
+      const bytes = new Uint8Array(config.Size);
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (Math.imul(i, 2654435761) >>> 24) & 0xff;
+      const written = new Promise((resolve) => {
+        const stop = Corvane.on(NM_WINDOW_READY, () => {
+          stop();
+          resolve();
+        });
+      });
+      const start = performance.now();
+      Corvane.files.writeBytes(config.Output, bytes);
+      Corvane.send(NM_WINDOW_READY, {});
+      await written;
+      const ms = performance.now() - start;
+      await report({ Bytes: bytes.length, Ms: ms, MBPerSecond: bytes.length / 1e3 / ms });
+      Corvane.send(NM_APP_TERMINATE, {});
+    },
+
     // All messages leave at once; the clock stops at the last answer.
     burst() {
       let answered = 0;

@@ -12,6 +12,7 @@
 #include "services/files/FileText.h"
 
 #include <exception>
+#include <string_view>
 
 namespace corvane::services {
 
@@ -64,9 +65,11 @@ void HandleStringListSave(TCorvaneConnector&, int, const Value& data) {
         base::WriteWholeFile(fileName, text);
         return;
     }
-    if (!json::GetText(&data, "Bytes", text)) return;
+    // A string is decoded where it stands: large payloads are not copied first.
+    const Value* base64 = nullptr;
+    if (!json::GetStringValue(&data, "Bytes", base64) && !json::GetText(&data, "Bytes", text)) return;
     // Nothing to write leaves the file as it is (and a missing one missing).
-    const std::string bytes = json::DecodeBase64(text);
+    const std::string bytes = json::DecodeBase64(base64 ? std::string_view(base64->text()) : std::string_view(text));
     if (!bytes.empty()) base::WriteWholeFile(fileName, bytes);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,64 @@ TEST_F(TBridgeTest, TextOutsideAsciiArrivesIntact) {
     const TAppRun run = RunUntilFinished();
     ASSERT_TRUE(run.Finished) << run.Describe();
     EXPECT_EQ(run.Result("echoed"), Strings(texts)) << run.Describe();
+}
+
+// Answers sent faster than the page takes them wait in the queue and may run
+// together; a receiving call that fails loses only its own message.
+TEST_F(TBridgeTest, WaitingAnswersArriveInOrderAndAFailingOneLeavesTheRest) {
+    WriteScriptApp(R"js(
+(async () => {
+  const receive = globalThis.ReceiveMessageFromCorvane;
+  let answers = 0;
+  globalThis.ReceiveMessageFromCorvane = (text) => {
+    const id = JSON.parse(atob(text)).MessageID;
+    if (id === Corvane.MessageID.NM_WINDOW_READY && ++answers % 4 === 2) throw new Error("failing on purpose");
+    receive(text);
+  };
+  const classes = [];
+  const last = new Promise((resolve) => {
+    Corvane.on(Corvane.MessageID.NM_WINDOW_READY, (data) => {
+      classes.push(data.FormClass);
+      if (data.FormClass === "c39") resolve();
+    });
+  });
+  for (let i = 0; i < 40; i++) {
+    Corvane.send(Corvane.MessageID.NM_WINDOW_UPDATE, { FormClass: `c${i}` });
+    Corvane.send(Corvane.MessageID.NM_WINDOW_READY, {});
+  }
+  await last;
+  await report("classes", classes);
+  await reportDone();
+})();
+)js");
+    const TAppRun run = RunUntilFinished();
+    ASSERT_TRUE(run.Finished) << run.Describe();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i)
+        if ((i + 1) % 4 != 2) expected.push_back("c" + std::to_string(i));
+    EXPECT_EQ(run.Result("classes"), Strings(expected)) << run.Describe();
+    EXPECT_TRUE(run.PageErrors.empty()) << run.Describe();
+}
+
+// Large byte payloads take the page library's and the host's fast paths both
+// ways; what is written comes back byte for byte.
+TEST_F(TBridgeTest, LargeBytesRoundTripExactly) {
+    const std::filesystem::path file = WorkDir() / "large.bin";
+    SetParam("file", json::Value::String(file.string()));
+    WriteScriptApp(R"js(
+(async () => {
+  const bytes = new Uint8Array(5000001);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = (Math.imul(i, 2654435761) >>> 24) & 0xff;
+  Corvane.files.writeBytes(CorvaneTestConfig.params.file, bytes);
+  const read = await Corvane.files.readBytes(CorvaneTestConfig.params.file, { timeoutMs: 60000 });
+  await report("same", read.length === bytes.length && read.every((byte, i) => byte === bytes[i]));
+  await reportDone();
+})();
+)js");
+    const TAppRun run = RunUntilFinished();
+    ASSERT_TRUE(run.Finished) << run.Describe();
+    EXPECT_EQ(run.Result("same"), json::Value::Boolean(true)) << run.Describe();
+    EXPECT_EQ(std::filesystem::file_size(file), 5000001u);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::json {
@@ -113,6 +116,38 @@ TEST(Base64, DecodingSkipsStrayCharactersAndDropsIncompleteBits) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DecodeBase64(c.text), c.bytes);
     }
+}
+
+TEST(Base64, TheLineWriterGivesTheSameTextWhateverThePieces) {
+    const std::string bytes = Bytes(200);
+    for (std::size_t piece : {1, 2, 3, 4, 5, 7, 64, 200}) {
+        SCOPED_TRACE(piece);
+        for (std::size_t count : {0, 1, 2, 3, 100, 199, 200}) {
+            std::string text(TBase64LineWriter::EncodedSize(count), '?');
+            TBase64LineWriter writer(text.data());
+            for (std::size_t at = 0; at < count; at += piece)
+                writer.Append(std::string_view(bytes).substr(at, std::min(piece, count - at)));
+            EXPECT_EQ(writer.Finish(), text.data() + text.size());
+            EXPECT_EQ(text, EncodeBase64Line(bytes.substr(0, count)));
+        }
+    }
+}
+
+// Large payloads take the fast paths of the encoders and decoder; they must
+// come back byte for byte, stray characters or not.
+TEST(Base64, LargePayloadsRoundTripExactly) {
+    std::string bytes(3'000'001, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    EXPECT_EQ(DecodeBase64(EncodeBase64Line(bytes)), bytes);
+    const std::string lines = EncodeBase64Lines(bytes);
+    EXPECT_EQ(DecodeBase64(lines), bytes);
+    std::string spaced;
+    for (std::size_t at = 0; at < lines.size(); at += 5) spaced += lines.substr(at, 5) + " ";
+    EXPECT_EQ(DecodeBase64(spaced), bytes);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "json/Base64.h"
 #include "json/Parser.h"
 #include "json/Writer.h"
 
@@ -81,6 +82,19 @@ TEST(Writer, ScriptInjectionStaysInsideTheString) {
     EXPECT_EQ(written, R"({"');alert(\"x\");//":"');alert(\"x\");//</script>\u2028"})");
     // Read back, the attack is plain data again.
     EXPECT_EQ(Parse(written), object);
+}
+
+TEST(Writer, Base64FormIsTheBase64OfTheTextBetweenPrefixAndSuffix) {
+    Value large = Value::MakeObject();
+    std::string text(200'000, 'x');
+    for (std::size_t at = 0; at < text.size(); at += 997) text[at] = at % 2 ? '\n' : '"';
+    large.add("Bytes", Value::String(text + "caf\xC3\xA9 \xF0\x9F\x98\x80 \xFF"));
+    const Value values[] = {Value::MakeObject(), Value::String("a"), Value::String("ab\xC3\xA9"),
+                            *Parse(R"({"a":[1,true,null]})"), large};
+    for (const Value& value : values) {
+        EXPECT_EQ(WriteAsciiBase64(value, "f('", "');"), "f('" + EncodeBase64Line(WriteAscii(value)) + "');");
+        EXPECT_EQ(DecodeBase64(WriteAsciiBase64(value, "", "")), WriteAscii(value));
+    }
 }
 
 }  // namespace

@@ -96,5 +96,41 @@ TEST_F(ScriptQueueTest, ACompletionAfterTheComponentIsGoneStartsNothing) {
     EXPECT_THAT(view->Scripts, ElementsAre("a()"));
 }
 
+TEST_F(ScriptQueueTest, CallsWaitingTogetherRunAsOneEvaluationInOrderEachGuarded) {
+    Browser.QueueScriptCall("a()");
+    Browser.QueueScriptCall("b()");
+    Browser.QueueScriptCall("c() // to the end of the line");
+    Browser.ExecuteJavaScript("d()", Record("d"));
+    Browser.QueueScriptCall("e()");
+    EXPECT_THAT(View->Scripts, ElementsAre("a()"));
+
+    // A script that wants its result is never joined: it ends the batch.
+    View->CompleteNext("");
+    EXPECT_THAT(View->Scripts,
+                ElementsAre("a()", "try{b()\n}catch(e){}\ntry{c() // to the end of the line\n}catch(e){}\n"));
+    View->CompleteNext("");
+    EXPECT_EQ(View->Scripts.back(), "d()");
+    View->CompleteNext("4");
+    EXPECT_THAT(Completed, ElementsAre("d=4"));
+    // A lone call runs as it is.
+    EXPECT_EQ(View->Scripts.back(), "e()");
+    View->CompleteNext("");
+    EXPECT_EQ(View->PendingCount(), 0u);
+}
+
+TEST_F(ScriptQueueTest, ALargeCallRunsAloneAndUnchanged) {
+    const std::string large = "f('" + std::string(2 << 20, 'A') + "');";
+    Browser.QueueScriptCall("a()");
+    Browser.QueueScriptCall("b()");
+    Browser.QueueScriptCall(large);
+    Browser.QueueScriptCall("c()");
+    View->CompleteNext("");
+    EXPECT_EQ(View->Scripts.back(), "b()");  // the large one cannot join it
+    View->CompleteNext("");
+    EXPECT_EQ(View->Scripts.back(), large);
+    View->CompleteNext("");
+    EXPECT_EQ(View->Scripts.back(), "c()");
+}
+
 }  // namespace
 }  // namespace corvane::webview::test
