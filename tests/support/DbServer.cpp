@@ -168,7 +168,25 @@ void TDbServer::StartPostgres() {
 
 void TDbServer::StartMariaDb() {
     FStopSignal = SIGTERM;
-    throw std::runtime_error("MariaDB test server not built yet");
+    const std::string data = (FRoot / "data").string(), socket = (FRoot / "mysql.sock").string();
+    RunAs({"mariadb-install-db", "--no-defaults", "--datadir=" + data, "--auth-root-authentication-method=normal",
+           "--skip-test-db", "--skip-name-resolve"},
+          false);
+    RunAs({"mariadbd", "--no-defaults", "--datadir=" + data, "--socket=" + socket, "--port=" + std::to_string(FPort),
+           "--bind-address=127.0.0.1", "--pid-file=" + (FRoot / "mariadbd.pid").string(), "--skip-name-resolve",
+           "--skip-log-bin", "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
+           "--innodb-doublewrite=0", "--character-set-server=utf8mb4"},
+          true);
+    const std::vector<std::string> client = {"mariadb", "--no-defaults", "--socket=" + socket, "--user=root"};
+    std::vector<std::string> ping = client;
+    ping[0] = "mariadb-admin";
+    ping.insert(ping.end(), {"--connect-timeout=2", "--silent", "ping"});
+    WaitUntil([&] { return Succeeds(ping); }, "MariaDB");
+    std::vector<std::string> setup = client;
+    setup.insert(setup.end(), {"-e", "CREATE DATABASE " + Database() + " CHARACTER SET utf8mb4; CREATE USER '" + User() +
+                                         "'@'%' IDENTIFIED BY '" + Password() + "'; GRANT ALL ON " + Database() +
+                                         ".* TO '" + User() + "'@'%';"});
+    RunProgram(setup);
 }
 
 }  // namespace corvane::test

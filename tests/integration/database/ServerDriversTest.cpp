@@ -41,6 +41,17 @@ const TEngine Engines[] = {
      {5, 2, 3, 25, 6, 6, 9, 10, 11, 11, 24, 24, 15, 24},
      "SELECT n FROM generate_series(1, 100000) AS g(n)",
      "syntax error at or near"},
+    {"MySQL",
+     "MySQL",
+     {"DROP TABLE IF EXISTS kinds, item, pair",
+      "CREATE TABLE kinds (b boolean, s smallint, i integer, l bigint, f double, d decimal(12,2), dt date, tm time, "
+      "ts datetime(3), tz timestamp NULL, v varchar(20), t text, y blob, u tinyint unsigned)",
+      "CREATE TABLE item (id integer AUTO_INCREMENT PRIMARY KEY, name varchar(40), big bigint, price decimal(12,2), "
+      "added datetime(3), at time(3), day date, data blob, ok boolean)",
+      "CREATE TABLE pair (a integer, b varchar(10), note text, PRIMARY KEY (b, a))"},
+     {5, 2, 3, 25, 6, 6, 9, 10, 11, 11, 24, 24, 15, 44},
+     "SELECT seq AS n FROM seq_1_to_100000",
+     "You have an error in your SQL syntax"},
 };
 
 class ServerDriverTest : public testing::TestWithParam<TEngine> {

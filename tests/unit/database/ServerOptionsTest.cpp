@@ -1,6 +1,9 @@
 // How the parameter lines of the page become each server engine's own
 // connection options, and the engines' type tables.
+#include "services/database/drivers/mariadb/MariaDbDriver.h"
 #include "services/database/drivers/postgres/PostgresDriver.h"
+
+#include <mysql.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,6 +63,54 @@ TEST(PostgresTypes, OidsGiveTheirCodes) {
                  {20, false, 25},  {20, true, 14},   {701, false, 6}, {1700, false, 6}, {1082, false, 9},
                  {1083, false, 10}, {1114, false, 11}, {1184, false, 11}, {25, false, 24}, {2950, false, 24}};
     for (const auto& c : cases) EXPECT_EQ(postgres::FieldTypeOf(c.Oid, c.AutoIncrement), c.Code) << c.Oid;
+}
+
+TEST(MariaDbOptions, ParameterLinesMapToClientOptions) {
+    const auto options = mariadb::ConnectionOptions(Definition(
+        "MySQL", {"Server=db.example", "Port=3307", "UserName=ann", "Password=pw", "CharacterSet=utf8", "LoginTimeout=4",
+                  "UseSSL=True", "SSL_ca=/etc/ca.pem", "ApplicationName=Till", "Frobnicate=1"}));
+    EXPECT_EQ(options.Host, "db.example");
+    EXPECT_EQ(options.Port, 3307u);
+    EXPECT_EQ(options.Database, "shop");
+    EXPECT_EQ(options.User, "ann");
+    EXPECT_EQ(options.Password, "pw");
+    EXPECT_EQ(options.CharacterSet, "utf8");
+    EXPECT_EQ(options.LoginTimeout, 4u);
+    EXPECT_TRUE(options.RequireTls);
+    EXPECT_EQ(options.SslCa, "/etc/ca.pem");
+    EXPECT_EQ(options.ApplicationName, "Till");
+    const auto defaults = mariadb::ConnectionOptions(Definition("MySQL", {}));
+    EXPECT_EQ(defaults.Port, 3306u);
+    EXPECT_EQ(defaults.LoginTimeout, 15u);
+    EXPECT_EQ(defaults.CharacterSet, "utf8mb4");
+}
+
+TEST(MariaDbOptions, BadDefinitionsAreRefused) {
+    EXPECT_THROW(mariadb::ConnectionOptions(Definition("MySQL", {"Port=33o6"})), TDbError);
+    EXPECT_THROW(mariadb::ConnectionOptions(Definition("MySQL", {"CharacterSet=latin1"})), TDbError);
+    TConnectionDefinition noDatabase = Definition("MySQL", {});
+    noDatabase.Database.clear();
+    EXPECT_THROW(mariadb::ConnectionOptions(noDatabase), TDbError);
+}
+
+TEST(MariaDbTypes, FieldsGiveTheirCodes) {
+    const struct {
+        int Type;
+        unsigned Flags;
+        unsigned long Length;
+        unsigned Charset;
+        int Code;
+    } cases[] = {
+        {MYSQL_TYPE_TINY, 0, 1, 63, 5},           {MYSQL_TYPE_TINY, 0, 4, 63, 43},
+        {MYSQL_TYPE_TINY, UNSIGNED_FLAG, 3, 63, 44}, {MYSQL_TYPE_SHORT, UNSIGNED_FLAG, 5, 63, 4},
+        {MYSQL_TYPE_LONG, 0, 11, 63, 3},          {MYSQL_TYPE_LONG, AUTO_INCREMENT_FLAG, 11, 63, 14},
+        {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 10, 63, 25}, {MYSQL_TYPE_LONGLONG, 0, 20, 63, 25},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 14, 63, 6},    {MYSQL_TYPE_DATETIME, 0, 23, 63, 11},
+        {MYSQL_TYPE_TIME, 0, 10, 63, 10},         {MYSQL_TYPE_VAR_STRING, 0, 80, 45, 24},
+        {MYSQL_TYPE_VAR_STRING, 0, 80, 63, 15},   {MYSQL_TYPE_BLOB, 0, 65535, 45, 24},
+        {MYSQL_TYPE_BLOB, 0, 65535, 63, 15},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mariadb::FieldTypeOf(c.Type, c.Flags, c.Length, c.Charset), c.Code) << c.Type;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/database/drivers/Driver.h"
 
 #include "base/AsciiCase.h"
+#include "services/database/drivers/mariadb/MariaDbDriver.h"
 #include "services/database/drivers/postgres/PostgresDriver.h"
 #include "services/database/drivers/sqlite/SqliteDriver.h"
 
@@ -39,7 +40,8 @@ std::unique_ptr<IDbSession> ConnectSession(const TConnectionDefinition& definiti
     // Driver ids compare as the access layer's do, in any letter case.
     if (base::SameText(definition.DriverID, "SQLite")) return sqlite::Connect(definition);
     if (base::SameText(definition.DriverID, "PG")) return postgres::Connect(definition);
-    throw TDbError("Unknown database driver \"" + definition.DriverID + "\"; this host serves: SQLite, PG.");
+    if (base::SameText(definition.DriverID, "MySQL")) return mariadb::Connect(definition);
+    throw TDbError("Unknown database driver \"" + definition.DriverID + "\"; this host serves: SQLite, PG, MySQL.");
 }
 
 }  // namespace corvane::services::database
