@@ -14,6 +14,7 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -45,6 +46,17 @@ int FreePort() {
     }
     close(fd);
     return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
 }
 
 bool Succeeds(const std::vector<std::string>& argv) {
@@ -80,6 +92,8 @@ TDbServer& TDbServer::Shared(const std::string& engine) {
     started->FPort = FreePort();
     if (engine == "PG") {
         started->StartPostgres();
+    } else if (engine == "FB") {
+        started->StartFirebird();
     } else if (engine == "MySQL") {
         started->StartMariaDb();
     } else {
@@ -164,6 +178,44 @@ void TDbServer::StartPostgres() {
               "PostgreSQL");
     const std::string uri = "postgresql://" + User() + ":" + Password() + "@127.0.0.1:" + std::to_string(FPort) + "/postgres";
     RunProgram({(bin / "psql").string(), "-q", "-d", uri, "-c", "CREATE DATABASE " + Database()});
+}
+
+void TDbServer::StartFirebird() {
+    FStopSignal = SIGTERM;
+    // A root of its own: the configuration, security database and locks of
+    // this server only, beside the installed engine's libraries.
+    const fs::path installed = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+    if (!fs::exists(installed / "plugins/libEngine12.so")) {
+        throw std::runtime_error("Firebird 3.0 is not installed (scripts/install-deps installs it)");
+    }
+    for (const char* part : {"intl", "lib", "plugins", "UDF", "firebird.msg", "fbtrace.conf"}) {
+        fs::create_symlink(installed / part, FRoot / part);
+    }
+    fs::copy_file("/etc/firebird/3.0/plugins.conf", FRoot / "plugins.conf");
+    fs::copy_file("/var/lib/firebird/3.0/system/security3.fdb", FRoot / "security3.fdb");
+    fs::create_directories(FRoot / "lock");
+    fs::create_directories(FRoot / "tmp");
+    const std::string r = FRoot.string();
+    WriteBytes(FRoot / "databases.conf", "security.db = " + r + "/security3.fdb\n{\n  RemoteAccess = false\n}\n");
+    WriteBytes(FRoot / "firebird.conf", "RemoteBindAddress = 127.0.0.1\nRemoteServicePort = " + std::to_string(FPort) +
+                                            "\nSecurityDatabase = " + r + "/security3.fdb\nServerMode = Super\n"
+                                            "UserManager = Srp\nIpcName = corvane" + std::to_string(getpid()) + "\n");
+    WriteBytes(FRoot / "setup.sql", "CREATE USER " + User() + " PASSWORD '" + Password() + "';\nCOMMIT;\n");
+    FTarget = r + "/" + Database() + ".fdb";
+    WriteBytes(FRoot / "create.sql", "CREATE DATABASE '" + FTarget + "' USER '" + User() +
+                                         "' DEFAULT CHARACTER SET UTF8;\n");
+    setenv("FIREBIRD_LOCK", (FRoot / "lock").c_str(), 1);
+    setenv("FIREBIRD_TMP", (FRoot / "tmp").c_str(), 1);
+    // The root of the programs started here; the test's own client library
+    // keeps the installed one.
+    const std::string saved = getenv("FIREBIRD") ? getenv("FIREBIRD") : "";
+    setenv("FIREBIRD", r.c_str(), 1);
+    // Embedded, before the server runs: the login and an empty database it owns.
+    RunAs({"isql-fb", "-q", "-user", "SYSDBA", "-i", r + "/setup.sql", r + "/security3.fdb"}, false);
+    RunAs({"isql-fb", "-q", "-i", r + "/create.sql"}, false);
+    RunAs({"/usr/sbin/firebird"}, true);
+    WaitUntil([&] { return Accepts(FPort); }, "Firebird");
+    if (saved.empty()) unsetenv("FIREBIRD"); else setenv("FIREBIRD", saved.c_str(), 1);
 }
 
 void TDbServer::StartMariaDb() {

@@ -16,7 +16,7 @@ namespace corvane::test {
 // its tests fail rather than pass unseen.
 class TDbServer {
 public:
-    // The server of `engine` ("PG", "MySQL"), started on first use and kept
+    // The server of `engine` ("PG", "MySQL", "FB"), started on first use and kept
     // until the executable ends.
     static TDbServer& Shared(const std::string& engine);
 
@@ -29,6 +29,9 @@ public:
     static std::string Database() { return "corvane"; }
     static std::string User() { return "corvane"; }
     static std::string Password() { return "pw-corvane-7"; }
+    // What a connection names as its database: Database(), or for Firebird
+    // the path of its file on the server.
+    const std::string& Target() const { return FTarget; }
     // The folder of the server's files (its log among them).
     const std::filesystem::path& Root() const { return FRoot; }
 
@@ -36,6 +39,7 @@ private:
     TDbServer() = default;
     void StartPostgres();
     void StartMariaDb();
+    void StartFirebird();
     // Runs `argv` as the server's user; with `daemon` it is the server
     // process, otherwise it must succeed.
     void RunAs(std::vector<std::string> argv, bool daemon);
@@ -43,6 +47,7 @@ private:
     void Stop();
 
     std::filesystem::path FRoot;
+    std::string FTarget = Database();
     int FPort = 0;
     pid_t FPid = -1;
     int FStopSignal = 0;

@@ -1,8 +1,10 @@
 // How the parameter lines of the page become each server engine's own
 // connection options, and the engines' type tables.
+#include "services/database/drivers/firebird/FirebirdDriver.h"
 #include "services/database/drivers/mariadb/MariaDbDriver.h"
 #include "services/database/drivers/postgres/PostgresDriver.h"
 
+#include <ibase.h>
 #include <mysql.h>
 
 #include <gmock/gmock.h>
@@ -111,6 +113,52 @@ TEST(MariaDbTypes, FieldsGiveTheirCodes) {
         {MYSQL_TYPE_BLOB, 0, 65535, 63, 15},
     };
     for (const auto& c : cases) EXPECT_EQ(mariadb::FieldTypeOf(c.Type, c.Flags, c.Length, c.Charset), c.Code) << c.Type;
+}
+
+TEST(FirebirdOptions, ServersAreNamedAndIbLiteOpensLocalFiles) {
+    const struct {
+        const char* Driver;
+        std::vector<std::string> Params;
+        const char* Target;
+    } cases[] = {
+        {"FB", {"Server=db.example", "Port=3051"}, "db.example/3051:shop"},
+        {"IB", {"Server=db.example"}, "db.example:shop"},
+        {"FB", {}, "shop"},
+        {"IBLite", {"Server=db.example", "Port=3051"}, "shop"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(firebird::ConnectionOptions(Definition(c.Driver, c.Params)).Target, c.Target) << c.Target;
+    }
+}
+
+TEST(FirebirdOptions, LoginAndTimeout) {
+    auto options =
+        firebird::ConnectionOptions(Definition("FB", {"User_Name=ann", "Password=pw", "LoginTimeout=5", "ApplicationName=Till"}));
+    EXPECT_EQ(options.User, "ann");
+    EXPECT_EQ(options.Password, "pw");
+    EXPECT_EQ(options.LoginTimeout, 5u);
+    EXPECT_EQ(options.ApplicationName, "Till");
+    options = firebird::ConnectionOptions(Definition("FB", {"User_Name=ann", "Password=pw", "OSAuthent=Yes"}));
+    EXPECT_EQ(options.User, "");
+    EXPECT_EQ(options.Password, "");
+    EXPECT_EQ(options.LoginTimeout, 15u);
+    EXPECT_THROW(firebird::ConnectionOptions(Definition("FB", {"CharacterSet=WIN1252"})), TDbError);
+    EXPECT_THROW(firebird::ConnectionOptions(Definition("FB", {"LoginTimeout=soon"})), TDbError);
+}
+
+TEST(FirebirdTypes, ColumnsGiveTheirCodes) {
+    const struct {
+        int Type, Scale, SubType;
+        bool Identity;
+        int Code;
+    } cases[] = {
+        {SQL_SHORT, 0, 0, false, 2},  {SQL_LONG, 0, 0, false, 3},     {SQL_LONG, 0, 0, true, 14},
+        {SQL_INT64, 0, 0, false, 25}, {SQL_INT64, -2, 0, false, 6},   {SQL_DOUBLE, 0, 0, false, 6},
+        {SQL_TYPE_DATE, 0, 0, false, 9}, {SQL_TYPE_TIME, 0, 0, false, 10}, {SQL_TIMESTAMP, 0, 0, false, 11},
+        {SQL_BOOLEAN, 0, 0, false, 5}, {SQL_BLOB, 0, 1, false, 24},   {SQL_BLOB, 0, 0, false, 15},
+        {SQL_VARYING, 0, 4, false, 24}, {SQL_TEXT, 0, 1, false, 15},
+    };
+    for (const auto& c : cases) EXPECT_EQ(firebird::FieldTypeOf(c.Type, c.Scale, c.SubType, c.Identity), c.Code) << c.Type;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/database/drivers/Driver.h"
 
 #include "base/AsciiCase.h"
+#include "services/database/drivers/firebird/FirebirdDriver.h"
 #include "services/database/drivers/mariadb/MariaDbDriver.h"
 #include "services/database/drivers/postgres/PostgresDriver.h"
 #include "services/database/drivers/sqlite/SqliteDriver.h"
@@ -41,7 +42,11 @@ std::unique_ptr<IDbSession> ConnectSession(const TConnectionDefinition& definiti
     if (base::SameText(definition.DriverID, "SQLite")) return sqlite::Connect(definition);
     if (base::SameText(definition.DriverID, "PG")) return postgres::Connect(definition);
     if (base::SameText(definition.DriverID, "MySQL")) return mariadb::Connect(definition);
-    throw TDbError("Unknown database driver \"" + definition.DriverID + "\"; this host serves: SQLite, PG, MySQL.");
+    if (base::SameText(definition.DriverID, "FB") || base::SameText(definition.DriverID, "IB") ||
+        base::SameText(definition.DriverID, "IBLite")) {
+        return firebird::Connect(definition);
+    }
+    throw TDbError("Unknown database driver \"" + definition.DriverID + "\"; this host serves: SQLite, PG, MySQL, FB, IB, IBLite.");
 }
 
 }  // namespace corvane::services::database
