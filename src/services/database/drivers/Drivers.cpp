@@ -3,6 +3,7 @@
 #include "base/AsciiCase.h"
 #include "services/database/drivers/firebird/FirebirdDriver.h"
 #include "services/database/drivers/mariadb/MariaDbDriver.h"
+#include "services/database/drivers/odbc/OdbcDriver.h"
 #include "services/database/drivers/postgres/PostgresDriver.h"
 #include "services/database/drivers/sqlite/SqliteDriver.h"
 
@@ -46,7 +47,8 @@ std::unique_ptr<IDbSession> ConnectSession(const TConnectionDefinition& definiti
         base::SameText(definition.DriverID, "IBLite")) {
         return firebird::Connect(definition);
     }
-    throw TDbError("Unknown database driver \"" + definition.DriverID + "\"; this host serves: SQLite, PG, MySQL, FB, IB, IBLite.");
+    if (base::SameText(definition.DriverID, "MSSQL")) return odbc::Connect(definition);
+    throw TDbError("Unknown database driver \"" + definition.DriverID + "\"; this host serves: SQLite, PG, MySQL, FB, IB, IBLite, MSSQL.");
 }
 
 }  // namespace corvane::services::database
