@@ -113,7 +113,8 @@ void TDbServer::RunAs(std::vector<std::string> argv, bool daemon) {
     if (getuid() == 0) {
         const passwd* user = getpwnam(ServerUser);
         if (!user) throw std::runtime_error(std::string("no user ") + ServerUser + " to run the database server as");
-        for (const auto& entry : fs::recursive_directory_iterator(FRoot)) chown(entry.path().c_str(), user->pw_uid, user->pw_gid);
+        // lchown: links to the installed engine's files stay as they are.
+        for (const auto& entry : fs::recursive_directory_iterator(FRoot)) lchown(entry.path().c_str(), user->pw_uid, user->pw_gid);
         chown(FRoot.c_str(), user->pw_uid, user->pw_gid);
         argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
                                    "--regid=" + std::to_string(user->pw_gid), "--clear-groups"});

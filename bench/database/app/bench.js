@@ -4,7 +4,8 @@
   "use strict";
   const config = globalThis.BenchConfig;
   const start = performance.now();
-  const connection = await Corvane.db.connect({ DriverID: "SQLite", DataBase: config.Database, OpenMode: "ReadOnly" });
+  const connection = await Corvane.db.connect(
+    config.Connection || { DriverID: "SQLite", DataBase: config.Database, OpenMode: "ReadOnly" });
   const answer = await Corvane.db.exec(connection, "SELECT * FROM bench");
   const ms = performance.now() - start;
   const text = JSON.stringify({ Rows: answer.Rows.length, Ms: ms });
