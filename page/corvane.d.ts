@@ -1225,7 +1225,7 @@ declare namespace Corvane {
   }
 
   interface DbConnectSettings extends DbSettings {
-    /** The engine: "SQLite" (also "MySQL", "PG", "FB", "IB", "IBLite", "MSSQL" where the host serves them). */
+    /** The engine: "SQLite", "MySQL", "PG", "FB", "IB", "IBLite" or "MSSQL". */
     DriverID: string;
   }
 

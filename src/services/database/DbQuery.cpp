@@ -175,23 +175,22 @@ std::string TDbQuery::BaseTable() const {
 }
 
 void TDbQuery::WriteInsert(IDbSession& session, const std::string& table) {
-    std::string columns, placeholders;
-    TDbRow params;
+    std::vector<std::string> columns, generated;
+    TDbRow values;
     for (std::size_t index = 0; index < FFields.size(); ++index) {
-        if (!FModified[index]) continue;
         const TColumnInfo& field = FFields[index];
+        if (!FModified[index]) {
+            if (field.AutoIncrement) generated.push_back(field.BaseColumn);
+            continue;
+        }
         if (field.BaseColumn.empty()) throw TDbError("Field '" + field.Name + "' is computed and cannot be written.");
-        columns += (params.empty() ? "" : ", ") + session.QuoteIdentifier(field.BaseColumn);
-        placeholders += (params.empty() ? "" : ", ") + session.Placeholder(params.size());
-        params.push_back(FBuffer[index]);
+        columns.push_back(field.BaseColumn);
+        values.push_back(FBuffer[index]);
     }
-    const std::string quotedTable = session.QuoteIdentifier(table);
-    session.Execute(params.empty() ? "INSERT INTO " + quotedTable + " DEFAULT VALUES"
-                                   : "INSERT INTO " + quotedTable + " (" + columns + ") VALUES (" + placeholders + ")",
-                    params);
-    for (std::size_t index = 0; index < FFields.size(); ++index) {
-        const TColumnInfo& field = FFields[index];
-        if (field.AutoIncrement && !FModified[index]) FBuffer[index] = session.LastAutoIncrement(table, field.BaseColumn);
+    const TDbRow assigned = session.InsertRow(table, columns, values, generated);
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < FFields.size() && next < assigned.size(); ++index) {
+        if (FFields[index].AutoIncrement && !FModified[index]) FBuffer[index] = assigned[next++];
     }
 }
 

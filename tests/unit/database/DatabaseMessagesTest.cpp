@@ -156,7 +156,7 @@ TEST_F(DatabaseFixture, ConnectFailuresAnswer61WithTheText) {
         {"d2", R"({"GUID":"d2","QueryText":"SELECT 1","DriverID":"SQLite","Settings":{"DataBase":"app.db","LoginPrompt":"maybe"}})",
          "'maybe' is not a valid boolean value"},
         {"d3", R"({"GUID":"d3","QueryText":"SELECT 1","DriverID":"Oracle","Settings":{"DataBase":"app.db","DBDriverGUID":"c3"}})",
-         "Unknown database driver \"Oracle\"; this host serves: SQLite."},
+         "Unknown database driver \"Oracle\"; this host serves: SQLite, PG, MySQL, FB, IB, IBLite, MSSQL."},
         {"d4", Binding("d4", "SELEKT * FROM people", "", "c4"), "near \"SELEKT\": syntax error"},
         {"d5", Binding("d5", "SELECT * FROM people", "", "c5", "missing.db"), "no such table: people"},
     };

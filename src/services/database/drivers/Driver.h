@@ -65,9 +65,21 @@ public:
     virtual std::string Placeholder(std::size_t index) const = 0;
     // The primary key columns of `table` in key order; empty when it has none.
     virtual std::vector<std::string> PrimaryKeyColumns(const std::string& table) = 0;
-    // The value the engine gave an auto-increment column in the last insert.
-    virtual TDbValue LastAutoIncrement(const std::string& table, const std::string& column) = 0;
+    // Inserts one row into `table`, its `columns` set to `values` (all other
+    // columns take their defaults); the values the engine gave the
+    // `generated` columns, in that order.
+    virtual TDbRow InsertRow(const std::string& table, const std::vector<std::string>& columns, const TDbRow& values,
+                             const std::vector<std::string>& generated) = 0;
 };
+
+// "INSERT INTO t (a, b) VALUES (p1, p2)" in the session's quoting and
+// placeholders, `output` between the column list and VALUES; with no columns,
+// "INSERT INTO t DEFAULT VALUES".
+std::string InsertStatement(const IDbSession& session, const std::string& table, const std::vector<std::string>& columns,
+                            std::string_view output = {});
+
+// ", "-separated quoted names.
+std::string QuotedList(const IDbSession& session, const std::vector<std::string>& names, std::string_view prefix = {});
 
 // Opens a session of the engine named by the definition's driver id. Throws
 // TDbError for an unknown driver id and for every failure of the engine.

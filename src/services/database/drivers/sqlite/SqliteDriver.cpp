@@ -173,9 +173,11 @@ public:
         return FKeys[table] = keys;
     }
 
-    TDbValue LastAutoIncrement(const std::string&, const std::string&) override {
+    TDbRow InsertRow(const std::string& table, const std::vector<std::string>& columns, const TDbRow& values,
+                     const std::vector<std::string>& generated) override {
+        Execute(InsertStatement(*this, table, columns), values);
         // Every auto-increment column of SQLite is the rowid itself.
-        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(FDb.get()));
+        return TDbRow(generated.size(), static_cast<std::int64_t>(sqlite3_last_insert_rowid(FDb.get())));
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "services/database/DbTypes.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,12 +23,5 @@ TDbValue ReadValue(sqlite3_stmt* statement, int index, int fieldType);
 
 // The field type of a value of an undeclared column, by its storage class.
 int FieldTypeOfStorage(int storageClass);
-
-// "YYYY-MM-DD[( |T)HH:MM[:SS[.SSS]]][Z]" or "HH:MM[:SS[.SSS]]"; nothing for
-// other text or impossible dates.
-std::optional<json::TDateTime> ParseStoredDateTime(std::string_view text);
-
-// The stored text of a date-time value of `kind` (ftDate, ftTime, ftDateTime).
-std::string StoredDateTimeText(json::TDateTime value, int kind);
 
 }  // namespace corvane::services::database::sqlite
