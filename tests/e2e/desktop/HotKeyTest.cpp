@@ -25,12 +25,16 @@ using testing::HasSubstr;
 // and the lock keys; Ctrl+Shift+L is held by another program.
 const char* const HotKeyPage = R"js(
 const presses = [];
+// Messages are handled in order: once this is answered, the shortcuts sent
+// before it are registered, and the test's probe cannot race the host for a key.
+const hostCaughtUp = () => Corvane.shell.osVersion({ timeoutMs: 30000 });
 async function heard(name) {
   presses.push(name);
   await report("presses", presses);
   if (name === "K") {
     Corvane.shortcuts.remove("Ctrl+Shift+K");
     Corvane.shortcuts.add("Ctrl+Shift+J", () => heard("J"));
+    await hostCaughtUp();
     await report("replaced", true);
   }
   if (presses.length === 4) await reportDone();
@@ -38,7 +42,7 @@ async function heard(name) {
 Corvane.shortcuts.add("CmdOrCtrl+Shift+K", () => heard("K"));
 Corvane.shortcuts.add("Ctrl+Shift+Z", () => heard("Z"));
 Corvane.shortcuts.add("Ctrl+Shift+L", () => heard("L"));
-report("ready", true);
+hostCaughtUp().then(() => report("ready", true));
 )js";
 
 // An X11 connection of the test: the other program.
