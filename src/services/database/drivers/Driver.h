@@ -78,6 +78,10 @@ public:
 std::string InsertStatement(const IDbSession& session, const std::string& table, const std::vector<std::string>& columns,
                             std::string_view output = {});
 
+// `name` between `open` and `close`, each `close` inside it doubled: how every
+// engine quotes an identifier, with its own delimiters.
+std::string QuoteName(std::string_view name, char open, char close);
+
 // ", "-separated quoted names.
 std::string QuotedList(const IDbSession& session, const std::vector<std::string>& names, std::string_view prefix = {});
 

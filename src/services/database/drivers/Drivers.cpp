@@ -20,6 +20,15 @@ bool FindParam(const std::vector<std::string>& params, std::string_view name, st
     return false;
 }
 
+std::string QuoteName(std::string_view name, char open, char close) {
+    std::string quoted(1, open);
+    for (const char c : name) {
+        if (c == close) quoted += close;
+        quoted += c;
+    }
+    return quoted += close;
+}
+
 std::string QuotedList(const IDbSession& session, const std::vector<std::string>& names, std::string_view prefix) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + std::string(prefix) + session.QuoteIdentifier(name);

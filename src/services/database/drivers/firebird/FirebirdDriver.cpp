@@ -168,12 +168,7 @@ public:
     std::int64_t Execute(const std::string& sql, const TDbRow& params) override { return Run(sql, params, nullptr, nullptr); }
 
     std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "\"";
-        for (char c : name) {
-            if (c == '"') quoted += '"';
-            quoted += c;
-        }
-        return quoted + "\"";
+        return QuoteName(name, '"', '"');
     }
 
     std::string Placeholder(std::size_t) const override { return "?"; }

@@ -204,12 +204,7 @@ public:
     }
 
     std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "[";
-        for (char c : name) {
-            if (c == ']') quoted += ']';
-            quoted += c;
-        }
-        return quoted + "]";
+        return QuoteName(name, '[', ']');
     }
 
     std::string Placeholder(std::size_t) const override { return "?"; }

@@ -187,12 +187,7 @@ public:
     }
 
     std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "\"";
-        for (char c : name) {
-            if (c == '"') quoted += '"';
-            quoted += c;
-        }
-        return quoted + "\"";
+        return QuoteName(name, '"', '"');
     }
 
     std::string Placeholder(std::size_t index) const override { return "$" + std::to_string(index + 1); }
