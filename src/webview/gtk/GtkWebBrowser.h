@@ -99,6 +99,7 @@ private:
     void LoadChanged(WebKitLoadEvent event);
     void LoadFailed(const char* failingUri, const GError* error);
     void SnapshotTaken(cairo_surface_t* image);
+    void WebProcessLost(bool outOfMemory);
 
     // Keyboard (GtkWebBrowserKeys.cpp): follows the toplevel the view is in.
     void ConnectKeys();
@@ -112,6 +113,7 @@ private:
     std::string FURL;
     bool FExternalBrowser = false;
     bool FLoadFailed = false;  // the failure was reported; the finish that follows is not
+    bool FReloadedAfterCrash = false;  // until the reloaded page has finished loading
     std::string FCustomBridge;
     IZylWynCustomWebBrowserBridge* FCustomBridgeObject = nullptr;  // not owned
     platform::gtk::TGObjectPtr<WebKitUserContentManager> FContentManager;

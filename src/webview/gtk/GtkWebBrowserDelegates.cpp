@@ -7,6 +7,7 @@
 #include "webview/WebBrowser.h"
 #include "webview/gtk/PngSnapshot.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 #include <memory>
@@ -82,6 +83,15 @@ struct TZylWynGtkWebBrowser::TDelegates {
         }
     }
 
+    // A web process that crashed or ran out of memory took the page with it;
+    // one that we ended ourselves did not.
+    static void WebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+        CallGuarded("web process end", [&] {
+            static_cast<TZylWynGtkWebBrowser*>(self)->WebProcessLost(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
+        });
+    }
+
     // No new windows.
     static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -114,6 +124,7 @@ void TZylWynGtkWebBrowser::ConnectDelegates() {
     g_signal_connect(view, "create", G_CALLBACK(TDelegates::Create), this);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(TDelegates::RunFileChooser), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(TDelegates::ScriptDialog), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(TDelegates::WebProcessTerminated), this);
 }
 
 bool TZylWynGtkWebBrowser::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
@@ -130,6 +141,7 @@ bool TZylWynGtkWebBrowser::DecideNavigation(WebKitNavigationPolicyDecision* deci
 
 void TZylWynGtkWebBrowser::LoadChanged(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_STARTED) FLoadFailed = false;
+    if (event == WEBKIT_LOAD_FINISHED) FReloadedAfterCrash = false;
     if (event != WEBKIT_LOAD_FINISHED || std::exchange(FLoadFailed, false)) return;
     if (TZylWynCustomWebBrowser* control = WebControl()) {
         FURL = FSaveURL;
@@ -142,6 +154,21 @@ void TZylWynGtkWebBrowser::LoadFailed(const char* failingUri, const GError* erro
     if (TZylWynCustomWebBrowser* control = WebControl()) {
         control->DoNavigateComplete({failingUri ? failingUri : FSaveURL, false, error ? error->code : 0});
     }
+}
+
+// The window stays and shows its page again in a new web process. A page that
+// takes the process down again before it has finished loading is not
+// reloaded once more, so that a page that always crashes cannot keep the host
+// busy starting web processes.
+void TZylWynGtkWebBrowser::WebProcessLost(bool outOfMemory) {
+    const char* cause = outOfMemory ? "ran out of memory" : "crashed";
+    if (std::exchange(FReloadedAfterCrash, true)) {
+        std::fprintf(stderr, "corvane: the web process of %s %s again while it loaded; the page is not reloaded\n",
+                     FURL.c_str(), cause);
+        return;
+    }
+    std::fprintf(stderr, "corvane: the web process of %s %s; reloading the page\n", FURL.c_str(), cause);
+    Reload();
 }
 
 void TZylWynGtkWebBrowser::CaptureScreenShot() {
