@@ -4,7 +4,9 @@
 // archive, and answers every message with a fixed, ready-made answer of the
 // size the host sends to message 16.
 //
-// Usage: corvane-bench-floor DIR [FILE]   (DIR holds index.html)
+// Usage: corvane-bench-floor [--views N] DIR [FILE]   (DIR holds index.html)
+// With --views, N plain views in windows of their own show the page, each
+// further one as "index.html?form=TForm2", "?form=TForm3", ...
 // Message 268 quits. Like the host, the server writes a file for
 // POST /?localfile=PATH with the body {"Bytes":"<base64>"}, the bench page's
 // way of reporting.
@@ -13,24 +15,31 @@
 // page's decoding are timed; message 37 writes its "Bytes" to its "FileName".
 #include <libsoup/soup.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
 typedef struct {
-    GtkWidget* window;
-    WebKitWebView* view;
     GString* answer;
     // Base64 of a message's opening '{"MessageID":268,"' is fixed, so the
     // floor tells that message apart without decoding.
     char* quitPrefix;
-    // Scripts waiting, borrowed: answer or fileAnswer; the head is being
-    // evaluated.
-    GQueue queue;
     // The answer to message 36: {"MessageID":36,"MessageData":{"GUID":"...",
     // "Bytes":"..."}} as the host writes it, its GUID patched per request.
     GString* fileAnswer;
     char* fileJson;
 } Floor;
+
+// One window with its view.
+typedef struct {
+    Floor* floor;
+    GtkWidget* window;
+    WebKitWebView* view;
+    WebKitUserContentManager* manager;
+    // Scripts waiting, borrowed: answer or fileAnswer; the head is being
+    // evaluated.
+    GQueue queue;
+} View;
 
 static const char* ContentType(const char* path) {
     if (g_str_has_suffix(path, ".html")) return "text/html; charset=utf-8";
@@ -79,24 +88,24 @@ static void HandleRequest(SoupServer* server, SoupServerMessage* message, const 
     }
 }
 
-static void EvaluateAnswer(Floor* floor);
+static void EvaluateAnswer(View* view);
 
-static void AnswerEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
-    Floor* floor = data;
-    g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, NULL);
-    g_queue_pop_head(&floor->queue);
-    if (!g_queue_is_empty(&floor->queue)) EvaluateAnswer(floor);
+static void AnswerEvaluated(GObject* webView, GAsyncResult* result, gpointer data) {
+    View* view = data;
+    g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(webView), result, NULL);
+    g_queue_pop_head(&view->queue);
+    if (!g_queue_is_empty(&view->queue)) EvaluateAnswer(view);
 }
 
-static void EvaluateAnswer(Floor* floor) {
-    const GString* script = g_queue_peek_head(&floor->queue);
-    webkit_web_view_evaluate_javascript(floor->view, script->str, (gssize)script->len, NULL, NULL, NULL,
-                                        AnswerEvaluated, floor);
+static void EvaluateAnswer(View* view) {
+    const GString* script = g_queue_peek_head(&view->queue);
+    webkit_web_view_evaluate_javascript(view->view, script->str, (gssize)script->len, NULL, NULL, NULL,
+                                        AnswerEvaluated, view);
 }
 
-static void Queue(Floor* floor, GString* script) {
-    g_queue_push_tail(&floor->queue, script);
-    if (floor->queue.length == 1) EvaluateAnswer(floor);
+static void Queue(View* view, GString* script) {
+    g_queue_push_tail(&view->queue, script);
+    if (view->queue.length == 1) EvaluateAnswer(view);
 }
 
 static char* Base64Of(const char* text) { return g_base64_encode((const guchar*)text, strlen(text)); }
@@ -114,7 +123,8 @@ static char* StringAfter(char* json, const char* key) {
 
 // The request's GUID goes into the prepared answer; only the Base64 groups
 // that hold it are encoded again.
-static void AnswerFileRead(Floor* floor, char* request) {
+static void AnswerFileRead(View* view, char* request) {
+    Floor* floor = view->floor;
     const char* guid = StringAfter(request, "GUID");
     if (!floor->fileAnswer || !guid || strlen(guid) != 36) return;
     char* slot = strstr(floor->fileJson, "\"GUID\":\"") + strlen("\"GUID\":\"");
@@ -122,7 +132,7 @@ static void AnswerFileRead(Floor* floor, char* request) {
     const gsize head = ((gsize)(slot + 36 - floor->fileJson) + 2) / 3 * 3;
     g_autofree char* encoded = g_base64_encode((const guchar*)floor->fileJson, head);
     memcpy(floor->fileAnswer->str + strlen("ReceiveMessageFromCorvane('"), encoded, strlen(encoded));
-    Queue(floor, floor->fileAnswer);
+    Queue(view, floor->fileAnswer);
 }
 
 static void WriteFile(char* request) {
@@ -136,10 +146,10 @@ static void WriteFile(char* request) {
 
 static void MessageReceived(WebKitUserContentManager* manager, WebKitJavascriptResult* message, gpointer data) {
     (void)manager;
-    Floor* floor = data;
+    View* view = data;
     g_autofree char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(message));
-    if (g_str_has_prefix(text, floor->quitPrefix)) {
-        gtk_widget_destroy(floor->window);
+    if (g_str_has_prefix(text, view->floor->quitPrefix)) {
+        gtk_main_quit();
         return;
     }
     gsize length = 0;
@@ -147,11 +157,11 @@ static void MessageReceived(WebKitUserContentManager* manager, WebKitJavascriptR
     request = g_realloc(request, length + 1);
     request[length] = '\0';
     if (g_str_has_prefix(request, "{\"MessageID\":36,")) {
-        AnswerFileRead(floor, request);
+        AnswerFileRead(view, request);
     } else if (g_str_has_prefix(request, "{\"MessageID\":37,")) {
         WriteFile(request);
     } else {
-        Queue(floor, floor->answer);
+        Queue(view, view->floor->answer);
     }
 }
 
@@ -202,13 +212,43 @@ static guint ListenOnLoopback(SoupServer* server) {
     return port;
 }
 
+// A window showing url in a plain view of its own.
+static void OpenView(View* view, Floor* floor, const char* url) {
+    view->floor = floor;
+    g_queue_init(&view->queue);
+    view->manager = webkit_user_content_manager_new();
+    g_signal_connect(view->manager, "script-message-received::ZylCorvane", G_CALLBACK(MessageReceived), view);
+    webkit_user_content_manager_register_script_message_handler(view->manager, "ZylCorvane");
+    view->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(view->manager));
+
+    view->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(view->window), "Bench");
+    gtk_window_set_default_size(GTK_WINDOW(view->window), 800, 600);
+    g_signal_connect(view->window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->view));
+    gtk_widget_show_all(view->window);
+    webkit_web_view_load_uri(view->view, url);
+}
+
+static void CloseView(View* view) {
+    g_signal_handlers_disconnect_by_data(view->manager, view);
+    g_object_unref(view->manager);
+    g_queue_clear(&view->queue);
+}
+
 int main(int argc, char** argv) {
     if (!gtk_init_check(&argc, &argv)) {
         fprintf(stderr, "corvane-bench-floor: no display.\n");
         return 1;
     }
-    if (argc != 2 && argc != 3) {
-        fprintf(stderr, "usage: corvane-bench-floor DIR [FILE]\n");
+    int views = 1;
+    if (argc >= 3 && strcmp(argv[1], "--views") == 0) {
+        views = atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if ((argc != 2 && argc != 3) || views < 1) {
+        fprintf(stderr, "usage: corvane-bench-floor [--views N] DIR [FILE]\n");
         return 2;
     }
 
@@ -220,29 +260,19 @@ int main(int argc, char** argv) {
     Floor floor = {0};
     floor.answer = AnswerScript();
     floor.quitPrefix = Base64Of("{\"MessageID\":268,\"");
-    g_queue_init(&floor.queue);
     if (argc == 3) PrepareFileAnswer(&floor, argv[2]);
 
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    g_signal_connect(manager, "script-message-received::ZylCorvane", G_CALLBACK(MessageReceived), &floor);
-    webkit_user_content_manager_register_script_message_handler(manager, "ZylCorvane");
-    floor.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(manager));
-
-    floor.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(floor.window), "Bench");
-    gtk_window_set_default_size(GTK_WINDOW(floor.window), 800, 600);
-    g_signal_connect(floor.window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
-    gtk_container_add(GTK_CONTAINER(floor.window), GTK_WIDGET(floor.view));
-    gtk_widget_show_all(floor.window);
-
-    g_autofree char* url = g_strdup_printf("http://127.0.0.1:%u/index.html", port);
-    webkit_web_view_load_uri(floor.view, url);
+    View* all = g_new0(View, views);
+    for (int i = 0; i < views; ++i) {
+        g_autofree char* url = i == 0 ? g_strdup_printf("http://127.0.0.1:%u/index.html", port)
+                                      : g_strdup_printf("http://127.0.0.1:%u/index.html?form=TForm%d", port, i + 1);
+        OpenView(&all[i], &floor, url);
+    }
     gtk_main();
 
-    g_signal_handlers_disconnect_by_data(manager, &floor);
-    g_object_unref(manager);
+    for (int i = 0; i < views; ++i) CloseView(&all[i]);
+    g_free(all);
     g_object_unref(server);
-    g_queue_clear(&floor.queue);
     g_string_free(floor.answer, TRUE);
     if (floor.fileAnswer) g_string_free(floor.fileAnswer, TRUE);
     g_free(floor.fileJson);

@@ -5,17 +5,20 @@
 (function () {
   "use strict";
 
-  const { NM_WINDOW_READY, NM_APP_TERMINATE } = Corvane.MessageID;
+  const { NM_WINDOW_READY, NM_WINDOW_SHOW, NM_APP_TERMINATE } = Corvane.MessageID;
   const config = globalThis.BenchConfig;
+  const FURTHER_WINDOWS = ["TForm2", "TForm3", "TForm4", "TForm5"];
 
   function base64OfText(text) {
     const bytes = new TextEncoder().encode(text);
     return btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
   }
 
-  async function report(result) {
+  // A further window (of formClass) reports to a file of its own.
+  async function report(result, formClass = "") {
     const data = Object.assign({ Mode: config.Mode }, result);
-    const answer = await fetch("/?localfile=" + encodeURIComponent(config.Report), {
+    const path = formClass ? `${config.Report}.${formClass}` : config.Report;
+    const answer = await fetch("/?localfile=" + encodeURIComponent(path), {
       method: "POST",
       body: JSON.stringify({ Bytes: base64OfText(JSON.stringify(data)) }),
     });
@@ -42,6 +45,21 @@
       const stop = Corvane.on(NM_WINDOW_READY, (answer) => {
         stop();
         report({ Answer: answer });
+      });
+      Corvane.send(NM_WINDOW_READY, {});
+    },
+
+    // Five windows of this page, each after one round trip: the main one opens
+    // the other four (the floor opens its own views), and each reports to a
+    // file of its own once answered.
+    windows() {
+      const formClass = Corvane.windows.currentFormClass();
+      const stop = Corvane.on(NM_WINDOW_READY, () => {
+        stop();
+        report({ FormClass: formClass }, formClass);
+        if (formClass === "") {
+          for (const further of FURTHER_WINDOWS) Corvane.send(NM_WINDOW_SHOW, { FormClass: further, UnitName: "Unit1" });
+        }
       });
       Corvane.send(NM_WINDOW_READY, {});
     },
