@@ -10,7 +10,7 @@
 
 namespace corvane::bridge {
 
-void TCorvaneBridgeObject::SetObjectMessage(const std::string& value) {
+void TCorvaneBridgeObject::SetObjectMessage(std::string_view value) {
     // Decoded at once, so that a message kept for later holds only its text.
     platform::HandlePageMessage([this, alive = FLifetime.Token(), text = json::DecodeBase64(value)]() mutable {
         if (alive.expired()) return;

@@ -19,7 +19,7 @@ public:
     std::string GetObjectMessage() const override { return FObjectMessage; }
     // The receive steps: Base64, UTF-8, JSON, then OnObjectMessage; while a
     // modal dialog is open, once it has closed (platform/ModalHold.h).
-    void SetObjectMessage(const std::string& value) override;
+    void SetObjectMessage(std::string_view value) override;
     // Stores the text as it is, without decoding or dispatch.
     void SetObjectMessageSync(const std::string& value) { FObjectMessage = value; }
 

@@ -3,6 +3,7 @@
 #include "base/Event.h"
 
 #include <string>
+#include <string_view>
 
 namespace corvane::webview {
 
@@ -12,7 +13,7 @@ class IZylWynCustomWebBrowserBridge {
 public:
     virtual ~IZylWynCustomWebBrowserBridge() = default;
     virtual std::string GetObjectMessage() const = 0;
-    virtual void SetObjectMessage(const std::string& value) = 0;
+    virtual void SetObjectMessage(std::string_view value) = 0;
 };
 
 struct TZylWynCustomWebBrowserBeforeNavigateParams {

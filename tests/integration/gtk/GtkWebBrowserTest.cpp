@@ -35,7 +35,7 @@ using webview::TZylWynCustomWebBrowserNavigateCompleteParams;
 class TRecordingBridge final : public webview::IZylWynCustomWebBrowserBridge {
 public:
     std::string GetObjectMessage() const override { return Messages.empty() ? std::string() : Messages.back(); }
-    void SetObjectMessage(const std::string& value) override { Messages.push_back(value); }
+    void SetObjectMessage(std::string_view value) override { Messages.emplace_back(value); }
     std::vector<std::string> Messages;
 };
 
@@ -148,7 +148,7 @@ TEST_F(GtkWebBrowserTest, BridgeObjectMayReleaseTheWebViewWhileReceiving) {
     public:
         explicit TClosingBridge(std::unique_ptr<webview::TZylWynWebBrowser>& browser) : FBrowser(browser) {}
         std::string GetObjectMessage() const override { return {}; }
-        void SetObjectMessage(const std::string&) override { FBrowser.reset(); }
+        void SetObjectMessage(std::string_view) override { FBrowser.reset(); }
 
     private:
         std::unique_ptr<webview::TZylWynWebBrowser>& FBrowser;

@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 class RecordingBridge : public IZylWynCustomWebBrowserBridge {
 public:
     std::string GetObjectMessage() const override { return Messages.empty() ? "" : Messages.back(); }
-    void SetObjectMessage(const std::string& value) override { Messages.push_back(value); }
+    void SetObjectMessage(std::string_view value) override { Messages.emplace_back(value); }
     std::vector<std::string> Messages;
 };
 
