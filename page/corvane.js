@@ -1603,4 +1603,9 @@
   const framework = pas["TesLib.Corvane"] || (pas["TesLib.Corvane"] = {});
   const communication = framework.CorvaneCommunication || (framework.CorvaneCommunication = {});
   communication.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;
+
+  // Loaded as a CommonJS module (require, bundlers), it also exports the object.
+  if (typeof module === "object" && module !== null && module.exports) {
+    module.exports = root.Corvane;
+  }
 })(globalThis);
