@@ -1,8 +1,5 @@
 #include "DebMetadata.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -67,7 +64,7 @@ bool IsReverseDns(std::string_view id) {
     return elements >= 2;
 }
 
-// "local." and the name's letters and digits.
+// "local.corvane." and the name's letters and digits.
 std::string DefaultId(const std::string& name) {
     std::string element;
     for (char c : name) {
@@ -78,7 +75,7 @@ std::string DefaultId(const std::string& name) {
     if (element.empty() || IsAsciiDigit(element.front())) {
         element.insert(0, "App");
     }
-    return "local." + element;
+    return "local.corvane." + element;
 }
 
 // The Id's last element in lower case with "-" for "_".
@@ -153,8 +150,42 @@ std::string DesktopEscaped(std::string_view text) {
     return escaped;
 }
 
+// The Id read as the author's domain: "com.example.Notes" gives
+// "Notes maintainers <notes@example.com>".
+std::string MaintainerFromId(const TDebMetadata& app) {
+    std::string domain;
+    for (std::size_t end = app.Id.rfind('.'); end != std::string::npos && end > 0;) {
+        const std::size_t start = app.Id.rfind('.', end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        domain += (domain.empty() ? "" : ".") + app.Id.substr(from, end - from);
+        end = start;
+    }
+    std::string phrase;
+    for (char c : app.Name) {
+        if (IsAsciiLetter(c) || IsAsciiDigit(c) || (c == ' ' && !phrase.empty() && phrase.back() != ' ')) {
+            phrase += c;
+        }
+    }
+    if (!phrase.empty() && phrase.back() == ' ') phrase.pop_back();
+    return (phrase.empty() ? app.Package : phrase) + " maintainers <" + app.Package + "@" + domain + ">";
+}
+
 std::string Synopsis(const TDebMetadata& app) {
     return app.Comment.empty() ? app.Name : app.Comment;
+}
+
+std::string LongDescription(const TDebMetadata& app) {
+    return app.Name + " as a desktop application: its web pages shown in native windows by the Corvane host.";
+}
+
+// Text as roff prints it: backslashes and hyphens escaped. Lines of text
+// start with "\&" so that none is taken for a request.
+std::string RoffEscaped(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        escaped += c == '\\' ? std::string("\\e") : c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return escaped;
 }
 
 }  // namespace
@@ -176,7 +207,7 @@ TDebMetadata ReadDebMetadata(const json::Value& manifest, const std::string& fol
         throw KeyError("Version", "\"" + app.Version + "\" is not a package version such as 1.2.0.");
     }
     app.Icon = TextKey(manifest, "Icon").value_or("");
-    app.Maintainer = TextKey(manifest, "Maintainer").value_or(maintainer);
+    app.Maintainer = TextKey(manifest, "Maintainer").value_or(maintainer.empty() ? MaintainerFromId(app) : maintainer);
     if (!IsMaintainer(app.Maintainer)) {
         throw KeyError("Maintainer", "\"" + app.Maintainer + "\" is not of the form Full Name <address>.");
     }
@@ -186,7 +217,7 @@ TDebMetadata ReadDebMetadata(const json::Value& manifest, const std::string& fol
     return app;
 }
 
-std::string DefaultMaintainer() {
+std::string MaintainerFromEnvironment() {
     const auto environment = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
@@ -196,29 +227,17 @@ std::string DefaultMaintainer() {
         address = environment("EMAIL");
     }
     // DEBEMAIL may hold the whole "Full Name <address>".
-    if (address.find('<') != std::string::npos) {
+    if (address.empty() || address.find('<') != std::string::npos) {
         return address;
     }
-    std::string name = environment("DEBFULLNAME");
-    const passwd* user = getpwuid(getuid());
-    if (name.empty() && user != nullptr && user->pw_gecos != nullptr) {
-        name = std::string(user->pw_gecos).substr(0, std::string(user->pw_gecos).find(','));
-    }
-    if (address.empty()) {
-        char host[256] = {};
-        gethostname(host, sizeof host - 1);
-        address = std::string(user != nullptr ? user->pw_name : "user") + "@" + host;
-    }
-    if (name.empty()) {
-        name = address.substr(0, address.find('@'));
-    }
-    return name + " <" + address + ">";
+    const std::string name = environment("DEBFULLNAME");
+    return (name.empty() ? address.substr(0, address.find('@')) : name) + " <" + address + ">";
 }
 
 std::string DesktopEntry(const TDebMetadata& app) {
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n"
-                        "Version=1.5\n"
+                        "Version=1.0\n"
                         "Name=" + DesktopEscaped(app.Name) + "\n";
     if (!app.Comment.empty()) {
         entry += "Comment=" + DesktopEscaped(app.Comment) + "\n";
@@ -247,8 +266,7 @@ std::string ControlFile(const TDebMetadata& app, std::string_view architecture, 
     control += "Section: misc\n"
                "Priority: optional\n"
                "Description: " + Synopsis(app) + "\n"
-               " " + app.Name + " as a desktop application: its web pages shown in native\n"
-               " windows by the Corvane host.\n";
+               " " + LongDescription(app) + "\n";
     return control;
 }
 
@@ -268,6 +286,21 @@ std::string Changelog(const TDebMetadata& app, std::string_view date) {
            "  * " + app.Name + " " + app.Version + ".\n"
            "\n"
            " -- " + app.Maintainer + "  " + std::string(date) + "\n";
+}
+
+std::string ManPage(const TDebMetadata& app, std::string_view date) {
+    std::string upper;
+    for (char c : app.Package) {
+        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return ".TH " + upper + " 1 \"" + std::string(date) + "\" \"" + app.Package + " " + app.Version + "\"\n"
+           ".SH NAME\n" +
+           RoffEscaped(app.Package) + " \\- " + RoffEscaped(Synopsis(app)) + "\n"
+           ".SH SYNOPSIS\n"
+           ".B " + RoffEscaped(app.Package) + "\n"
+           ".SH DESCRIPTION\n"
+           "\\&" + RoffEscaped(LongDescription(app)) + "\n"
+           "It is usually started from the application menu of the desktop.\n";
 }
 
 bool IsNativeVersion(std::string_view version) {

@@ -23,14 +23,14 @@ struct TDebMetadata {
 };
 
 // Reads and checks the keys. `folderName` gives the default name and
-// `maintainer` the default maintainer. Throws std::runtime_error with one
-// sentence naming the key at fault.
+// `maintainer`, when not empty, the default maintainer; else it is made from
+// the Id. Throws std::runtime_error with one sentence naming the key at fault.
 TDebMetadata ReadDebMetadata(const json::Value& manifest, const std::string& folderName,
                              const std::string& maintainer, int year);
 
-// The maintainer Debian's tools would use: DEBFULLNAME and DEBEMAIL (or EMAIL),
-// else the user at this host.
-std::string DefaultMaintainer();
+// The maintainer Debian's tools take from DEBFULLNAME and DEBEMAIL (or
+// EMAIL); empty when they are not set.
+std::string MaintainerFromEnvironment();
 
 // The files of the package that are plain text.
 std::string DesktopEntry(const TDebMetadata& app);
@@ -39,6 +39,8 @@ std::string ControlFile(const TDebMetadata& app, std::string_view architecture, 
 std::string CopyrightFile(const TDebMetadata& app);
 // `date` in the form of RFC 5322, as changelogs carry it.
 std::string Changelog(const TDebMetadata& app, std::string_view date);
+// A manual page for section 1; `date` as yyyy-mm-dd.
+std::string ManPage(const TDebMetadata& app, std::string_view date);
 
 // Debian keeps the changelog of a package without a revision as changelog.gz.
 bool IsNativeVersion(std::string_view version);

@@ -97,7 +97,7 @@ std::string Gzip(std::string_view text) {
     out.resize(stream.total_out);
     deflateEnd(&stream);
     if (result != Z_STREAM_END) {
-        throw std::runtime_error("Cannot compress the changelog.");
+        throw std::runtime_error("Cannot compress a document.");
     }
     return out;
 }
@@ -211,7 +211,7 @@ void WriteDebPackage(const fs::path& dir, const json::Value& manifest, const fs:
     std::tm utc{};
     gmtime_r(&now, &utc);
     const TDebMetadata app =
-        ReadDebMetadata(manifest, fs::weakly_canonical(dir).filename().string(), DefaultMaintainer(), utc.tm_year + 1900);
+        ReadDebMetadata(manifest, fs::weakly_canonical(dir).filename().string(), MaintainerFromEnvironment(), utc.tm_year + 1900);
 
     const TTempDir scratch;
     const fs::path root = scratch.Path() / "root";
@@ -230,6 +230,10 @@ void WriteDebPackage(const fs::path& dir, const json::Value& manifest, const fs:
     WriteFile(doc / "copyright", CopyrightFile(app));
     WriteFile(doc / (IsNativeVersion(app.Version) ? "changelog.gz" : "changelog.Debian.gz"),
               Gzip(Changelog(app, ChangelogDate(utc))));
+
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+    WriteFile(root / "usr/share/man/man1" / (app.Package + ".1.gz"), Gzip(ManPage(app, day)));
 
     const std::string depends = ComputeDepends(app, binary, scratch.Path());
     std::string architecture = RunProgram({"dpkg", "--print-architecture"});

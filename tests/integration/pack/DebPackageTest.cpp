@@ -75,7 +75,8 @@ TEST(DemoDeb, HoldsTheApplicationItsEntryIconsAndDocuments) {
                                     "-rw-r--r-- root/root .* " + icons + "256x256/apps/" + DemoId + ".png\n",
                                     "-rw-r--r-- root/root .* " + icons + "scalable/apps/" + DemoId + ".svg\n",
                                     "-rw-r--r-- root/root .* ./usr/share/doc/" + DemoPackage + "/copyright\n",
-                                    "-rw-r--r-- root/root .* ./usr/share/doc/" + DemoPackage + "/changelog.gz\n"}) {
+                                    "-rw-r--r-- root/root .* ./usr/share/doc/" + DemoPackage + "/changelog.gz\n",
+                                    "-rw-r--r-- root/root .* ./usr/share/man/man1/" + DemoPackage + ".1.gz\n"}) {
         EXPECT_THAT(contents.Out, testing::ContainsRegex(line));
     }
 }

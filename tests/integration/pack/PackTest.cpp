@@ -238,7 +238,9 @@ protected:
     }
 
     TToolRun PackDeb() {
-        return RunTool(Pack, {PathOf("web"), "--deb", PathOf("out/app.deb"), "--host", PathOf("host")});
+        // Without the maintainer of whoever runs the test.
+        return RunTool("env", {"-u", "DEBEMAIL", "-u", "EMAIL", "-u", "DEBFULLNAME", Pack, PathOf("web"), "--deb",
+                               PathOf("out/app.deb"), "--host", PathOf("host")});
     }
 
     // The package's files, unpacked below "unpacked".
@@ -254,11 +256,11 @@ protected:
 TEST_F(DebTest, TakesItsNamesFromTheFolderWhenTheManifestHasNone) {
     const TToolRun run = PackDeb();
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(RunTool("dpkg-deb", {"--field", PathOf("out/app.deb"), "Package", "Version"}).Out,
-              "Package: web\nVersion: 1.0.0\n");
+    EXPECT_EQ(RunTool("dpkg-deb", {"--field", PathOf("out/app.deb"), "Package", "Version", "Maintainer"}).Out,
+              "Package: web\nVersion: 1.0.0\nMaintainer: web maintainers <web@corvane.local>\n");
     Unpack();
-    EXPECT_EQ(ReadWholeFile(PathOf("unpacked/usr/share/applications/local.web.desktop")),
-              "[Desktop Entry]\nType=Application\nVersion=1.5\nName=web\nExec=web\nTerminal=false\n"
+    EXPECT_EQ(ReadWholeFile(PathOf("unpacked/usr/share/applications/local.corvane.web.desktop")),
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=web\nExec=web\nTerminal=false\n"
               "Categories=Utility;\nStartupWMClass=web\n");
     EXPECT_TRUE(fs::exists(PathOf("unpacked/usr/bin/web")));
     EXPECT_FALSE(fs::exists(PathOf("unpacked/usr/share/icons")));
@@ -295,13 +297,21 @@ TEST_F(DebTest, CentresABitmapIconOnSquaresOfEachSize) {
     }
 }
 
-class DebRefuses : public DebTest, public testing::WithParamInterface<std::pair<std::string, std::string>> {};
+struct TKeyCase {
+    const char* Name;
+    std::string Keys;
+    std::string Message;
+
+    friend void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class DebRefuses : public DebTest, public testing::WithParamInterface<TKeyCase> {};
 
 TEST_P(DebRefuses, ABadManifestKeyWithOneMessage) {
-    SetManifestKeys(GetParam().first);
+    SetManifestKeys(GetParam().Keys);
     const TToolRun run = PackDeb();
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_THAT(run.Err, HasSubstr(GetParam().second));
+    EXPECT_THAT(run.Err, HasSubstr(GetParam().Message));
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
     EXPECT_TRUE(fs::is_empty(FRoot / "out"));
 }
@@ -309,19 +319,22 @@ TEST_P(DebRefuses, ABadManifestKeyWithOneMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, DebRefuses,
     testing::Values(
-        std::pair{R"(, "Id": "Notes")", R"("Id" "Notes" is not a reverse-DNS name)"},
-        std::pair{R"(, "Id": "com..Notes")", "is not a reverse-DNS name"},
-        std::pair{R"(, "Id": "com.example.9Notes")", "is not a reverse-DNS name"},
-        std::pair{R"(, "Id": "com.example.N")", R"("Id" gives no Debian package name)"},
-        std::pair{R"(, "Version": "v1")", R"("Version" "v1" is not a package version)"},
-        std::pair{R"(, "Version": "1.0 beta")", "is not a package version"},
-        std::pair{R"(, "Name": 7)", R"("Name" is not a text.)"},
-        std::pair{R"(, "Comment": "two\nlines")", R"("Comment" holds a line break.)"},
-        std::pair{R"(, "Categories": "Office;Text Editor")", R"("Text Editor", which is not a category name.)"},
-        std::pair{R"(, "Categories": ";")", R"("Categories" names no category.)"},
-        std::pair{R"(, "Maintainer": "nobody")", R"("Maintainer" "nobody" is not of the form)"},
-        std::pair{R"(, "Icon": "missing.png")", R"("Icon" names )"},
-        std::pair{R"(, "Icon": "index.html")", "index.html is not a PNG or SVG image."}));
+        TKeyCase{"IdOfOneElement", R"(, "Id": "Notes")", R"("Id" "Notes" is not a reverse-DNS name)"},
+        TKeyCase{"IdWithEmptyElement", R"(, "Id": "com..Notes")", "is not a reverse-DNS name"},
+        TKeyCase{"IdElementStartingWithDigit", R"(, "Id": "com.example.9Notes")", "is not a reverse-DNS name"},
+        TKeyCase{"IdTooShortForAPackage", R"(, "Id": "com.example.N")", R"("Id" gives no Debian package name)"},
+        TKeyCase{"VersionWithoutDigit", R"(, "Version": "v1")", R"("Version" "v1" is not a package version)"},
+        TKeyCase{"VersionWithSpace", R"(, "Version": "1.0 beta")", "is not a package version"},
+        TKeyCase{"NameNotText", R"(, "Name": 7)", R"("Name" is not a text.)"},
+        TKeyCase{"CommentOfTwoLines", R"(, "Comment": "two\nlines")", R"("Comment" holds a line break.)"},
+        TKeyCase{"CategoryWithSpace", R"(, "Categories": "Office;Text Editor")",
+                 R"("Text Editor", which is not a category name.)"},
+        TKeyCase{"NoCategory", R"(, "Categories": ";")", R"("Categories" names no category.)"},
+        TKeyCase{"MaintainerWithoutAddress", R"(, "Maintainer": "nobody")",
+                 R"("Maintainer" "nobody" is not of the form)"},
+        TKeyCase{"IconMissing", R"(, "Icon": "missing.png")", R"("Icon" names )"},
+        TKeyCase{"IconNotAnImage", R"(, "Icon": "index.html")", "index.html is not a PNG or SVG image."}),
+    [](const testing::TestParamInfo<TKeyCase>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace corvane::pack::test
