@@ -9,6 +9,8 @@ namespace corvane::pack {
 
 namespace {
 
+const std::string DefaultLicense = "proprietary";
+
 std::runtime_error KeyError(std::string_view key, const std::string& problem) {
     return std::runtime_error("The manifest's \"" + std::string(key) + "\" " + problem);
 }
@@ -178,6 +180,26 @@ std::string LongDescription(const TDebMetadata& app) {
     return app.Name + " as a desktop application: its web pages shown in native windows by the Corvane host.";
 }
 
+// Continuation lines of a control field: words wrapped to 79 columns, each
+// line starting with a space.
+std::string FieldLines(std::string_view text) {
+    std::string lines;
+    std::string line;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > 78) {
+            lines += " " + line + "\n";
+            line.clear();
+        }
+        if (!word.empty()) {
+            line += (line.empty() ? "" : " ") + std::string(word);
+        }
+        start = end + 1;
+    }
+    return line.empty() ? lines : lines + " " + line + "\n";
+}
+
 // Text as roff prints it: backslashes and hyphens escaped. Lines of text
 // start with "\&" so that none is taken for a request.
 std::string RoffEscaped(std::string_view text) {
@@ -213,7 +235,7 @@ TDebMetadata ReadDebMetadata(const json::Value& manifest, const std::string& fol
     }
     app.Copyright = TextKey(manifest, "Copyright")
                         .value_or(std::to_string(year) + " " + app.Maintainer.substr(0, app.Maintainer.find(" <")));
-    app.License = TextKey(manifest, "License").value_or("proprietary");
+    app.License = TextKey(manifest, "License").value_or(DefaultLicense);
     return app;
 }
 
@@ -265,8 +287,8 @@ std::string ControlFile(const TDebMetadata& app, std::string_view architecture, 
     }
     control += "Section: misc\n"
                "Priority: optional\n"
-               "Description: " + Synopsis(app) + "\n"
-               " " + LongDescription(app) + "\n";
+               "Description: " + Synopsis(app) + "\n" +
+               FieldLines(LongDescription(app));
     return control;
 }
 
@@ -276,8 +298,9 @@ std::string CopyrightFile(const TDebMetadata& app) {
            "\n"
            "Files: *\n"
            "Copyright: " + app.Copyright + "\n"
-           "License: " + app.License + "\n"
-           " Distributed under the terms of " + app.License + ".\n";
+           "License: " + app.License + "\n" +
+           (app.License == DefaultLicense ? " All rights reserved.\n"
+                                         : " Distributed under the terms of the " + app.License + " license.\n");
 }
 
 std::string Changelog(const TDebMetadata& app, std::string_view date) {

@@ -87,7 +87,12 @@ TEST(DemoDeb, NamesItsVersionAndTheLibrariesTheHostNeeds) {
     EXPECT_EQ(Field(DemoDeb, "Architecture"), Trimmed(RunTool("dpkg", {"--print-architecture"}).Out));
     EXPECT_THAT(Field(DemoDeb, "Depends"), AllOf(HasSubstr("libc6 (>= "), HasSubstr("libwebkit2gtk-4.1-0 (>= "),
                                                  HasSubstr("libgtk-3-0 (>= ")));
-    EXPECT_THAT(Field(DemoDeb, "Description"), HasSubstr("Try the native services of the Corvane host"));
+    const std::string description = Field(DemoDeb, "Description");
+    EXPECT_THAT(description, HasSubstr("Try the native services of the Corvane host"));
+    std::istringstream lines(description);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
 }
 
 TEST(DemoDeb, DesktopEntryValidates) {
