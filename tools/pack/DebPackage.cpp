@@ -5,6 +5,7 @@
 #include "PackageWriter.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileIo.h"
 
 #include <glib.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -74,11 +74,7 @@ std::string RunProgram(const std::vector<std::string>& arguments, const fs::path
 
 void WriteFile(const fs::path& file, std::string_view bytes) {
     fs::create_directories(file.parent_path());
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!stream.flush()) {
-        throw std::runtime_error("Cannot write " + file.string() + ".");
-    }
+    base::WriteWholeFile(file.string(), bytes);
 }
 
 // Gzip at the best compression with no name and no time stamp in the header,
@@ -120,7 +116,13 @@ std::string ChangelogDate(const std::tm& utc) {
     return text;
 }
 
-void AddIcons(const TDebMetadata& app, const fs::path& icon, const fs::path& root) {
+void AddIcons(const TDebMetadata& app, const fs::path& dir, const fs::path& root) {
+    const fs::path relative = fs::path(app.Icon).lexically_normal();
+    if (relative.is_absolute() || relative.begin()->string() == "..") {
+        throw std::runtime_error("The manifest's \"Icon\" names " + app.Icon + ", which is not inside " +
+                                 dir.string() + ".");
+    }
+    const fs::path icon = dir / relative;
     if (!fs::is_regular_file(icon)) {
         throw std::runtime_error("The manifest's \"Icon\" names " + icon.string() + ", which is not a file.");
     }
@@ -224,7 +226,7 @@ void WriteDebPackage(const fs::path& dir, const json::Value& manifest, const fs:
     WriteExecutable(binary, BuildPackage(ReadFile(stripped), archive));
     WriteFile(root / "usr/share/applications" / (app.Id + ".desktop"), DesktopEntry(app));
     if (!app.Icon.empty()) {
-        AddIcons(app, dir / app.Icon, root);
+        AddIcons(app, dir, root);
     }
     const fs::path doc = root / "usr/share/doc" / app.Package;
     WriteFile(doc / "copyright", CopyrightFile(app));

@@ -332,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase{"NoCategory", R"(, "Categories": ";")", R"("Categories" names no category.)"},
         TKeyCase{"MaintainerWithoutAddress", R"(, "Maintainer": "nobody")",
                  R"("Maintainer" "nobody" is not of the form)"},
+        TKeyCase{"IconOutsideTheFolder", R"(, "Icon": "../host")", R"(names ../host, which is not inside )"},
         TKeyCase{"IconMissing", R"(, "Icon": "missing.png")", R"("Icon" names )"},
         TKeyCase{"IconNotAnImage", R"(, "Icon": "index.html")", "index.html is not a PNG or SVG image."}),
     [](const testing::TestParamInfo<TKeyCase>& info) { return info.param.Name; });
