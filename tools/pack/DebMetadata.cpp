@@ -1,5 +1,8 @@
 #include "DebMetadata.h"
 
+#include "base/AsciiCase.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -82,10 +85,8 @@ std::string DefaultId(const std::string& name) {
 
 // The Id's last element in lower case with "-" for "_".
 std::string PackageName(const std::string& id) {
-    std::string name;
-    for (char c : id.substr(id.rfind('.') + 1)) {
-        name += c == '_' ? '-' : static_cast<char>(IsAsciiLetter(c) ? (c | 0x20) : c);
-    }
+    std::string name = base::ToAsciiLower(id.substr(id.rfind('.') + 1));
+    std::replace(name.begin(), name.end(), '_', '-');
     static const std::regex debianName("[a-z0-9][a-z0-9+.-]+");
     if (!std::regex_match(name, debianName)) {
         throw KeyError("Id", "gives no Debian package name: its last element must be two or more letters or digits.");
@@ -312,11 +313,12 @@ std::string Changelog(const TDebMetadata& app, std::string_view date) {
 }
 
 std::string ManPage(const TDebMetadata& app, std::string_view date) {
-    std::string upper;
-    for (char c : app.Package) {
-        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
-    return ".TH " + upper + " 1 \"" + std::string(date) + "\" \"" + app.Package + " " + app.Version + "\"\n"
+    // The title in capitals, as manual pages have it; package names have no upper case.
+    std::string title = app.Package;
+    std::transform(title.begin(), title.end(), title.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return ".TH " + title + " 1 \"" + std::string(date) + "\" \"" + app.Package + " " + app.Version + "\"\n"
            ".SH NAME\n" +
            RoffEscaped(app.Package) + " \\- " + RoffEscaped(Synopsis(app)) + "\n"
            ".SH SYNOPSIS\n"

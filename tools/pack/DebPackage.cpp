@@ -212,11 +212,15 @@ void WriteDebPackage(const fs::path& dir, const json::Value& manifest, const fs:
     const std::time_t now = BuildTime();
     std::tm utc{};
     gmtime_r(&now, &utc);
-    const TDebMetadata app =
-        ReadDebMetadata(manifest, fs::weakly_canonical(dir).filename().string(), MaintainerFromEnvironment(), utc.tm_year + 1900);
+    const std::string folderName = fs::weakly_canonical(dir).filename().string();
+    const TDebMetadata app = ReadDebMetadata(manifest, folderName, MaintainerFromEnvironment(), utc.tm_year + 1900);
 
     const TTempDir scratch;
     const fs::path root = scratch.Path() / "root";
+    if (!app.Icon.empty()) {
+        AddIcons(app, dir, root);
+    }
+    WriteFile(root / "usr/share/applications" / (app.Id + ".desktop"), DesktopEntry(app));
     const fs::path binary = root / "usr/bin" / app.Package;
     fs::create_directories(binary.parent_path());
     // Installed programs carry no debugging symbols; a payload behind the
@@ -224,10 +228,6 @@ void WriteDebPackage(const fs::path& dir, const json::Value& manifest, const fs:
     const fs::path stripped = scratch.Path() / "host";
     RunProgram({"strip", "--strip-unneeded", "-o", stripped.string(), host.string()});
     WriteExecutable(binary, BuildPackage(ReadFile(stripped), archive));
-    WriteFile(root / "usr/share/applications" / (app.Id + ".desktop"), DesktopEntry(app));
-    if (!app.Icon.empty()) {
-        AddIcons(app, dir, root);
-    }
     const fs::path doc = root / "usr/share/doc" / app.Package;
     WriteFile(doc / "copyright", CopyrightFile(app));
     WriteFile(doc / (IsNativeVersion(app.Version) ? "changelog.gz" : "changelog.Debian.gz"),
