@@ -3,6 +3,8 @@
  *
  * Include it as a classic script before the application's own scripts:
  *     <script src="corvane.js"></script>
+ * or, installed with npm from this folder, import it in a bundled application:
+ *     import Corvane from "corvane";
  * It defines the global object `Corvane` and the global function
  * `ReceiveMessageFromCorvane` (also reachable as
  * pas["TesLib.Corvane"].CorvaneCommunication.ReceiveMessageFromCorvane for
@@ -1603,4 +1605,9 @@
   const framework = pas["TesLib.Corvane"] || (pas["TesLib.Corvane"] = {});
   const communication = framework.CorvaneCommunication || (framework.CorvaneCommunication = {});
   communication.ReceiveMessageFromCorvane = ReceiveMessageFromCorvane;
+
+  // Loaded as a CommonJS module (require, bundlers), it also exports the object.
+  if (typeof module === "object" && module !== null && module.exports) {
+    module.exports = root.Corvane;
+  }
 })(globalThis);

@@ -4,6 +4,7 @@ namespace corvane::pack {
 
 const std::string_view Usage =
     "Usage: corvane-pack DIR -o OUT [--host PATH]\n"
+    "       corvane-pack DIR --deb OUT.deb [--host PATH]\n"
     "       corvane-pack --list FILE\n"
     "       corvane-pack --keygen NAME\n"
     "       corvane-pack --sign KEYFILE PACKAGE\n"
@@ -14,6 +15,12 @@ const std::string_view Usage =
     "Zyl.Web.Corvane.Resource.json naming the main window's settings file\n"
     "(\"MainForm\") and the start page (\"ProjectHTML\"). The host defaults to\n"
     "corvane-host in the folder of corvane-pack.\n"
+    "\n"
+    "--deb OUT.deb builds a Debian package of the packed application instead (or\n"
+    "as well, with -o): the executable, a desktop entry and icons from the\n"
+    "manifest's \"Name\", \"Id\", \"Comment\", \"Categories\", \"Icon\" (a PNG or SVG\n"
+    "file in DIR), \"Version\" and \"Maintainer\" (by default DEBFULLNAME and\n"
+    "DEBEMAIL, else made from the Id). It needs dpkg-deb and dpkg-shlibdeps.\n"
     "\n"
     "--list FILE prints the entry names of the payload of a packaged executable.\n"
     "\n"
@@ -67,6 +74,8 @@ TOptions ParseArguments(int argc, const char* const* argv) {
             SetOnce(options.Key, OptionValue(argc, argv, i), "--sign");
         } else if (argument == "-o") {
             SetOnce(options.Out, OptionValue(argc, argv, i), "-o");
+        } else if (argument == "--deb") {
+            SetOnce(options.Deb, OptionValue(argc, argv, i), "--deb");
         } else if (argument == "--host") {
             SetOnce(options.Host, OptionValue(argc, argv, i), "--host");
         } else if (argument.starts_with("-")) {
@@ -79,7 +88,7 @@ TOptions ParseArguments(int argc, const char* const* argv) {
         throw TUsageError("--list, --keygen and --sign go alone.");
     }
     if (keyGen) {
-        if (!options.Dir.empty() || !options.Out.empty() || !options.Host.empty()) {
+        if (!options.Dir.empty() || !options.Out.empty() || !options.Deb.empty() || !options.Host.empty()) {
             throw TUsageError("--keygen takes no other arguments.");
         }
         options.Command = TCommand::KeyGen;
@@ -87,14 +96,14 @@ TOptions ParseArguments(int argc, const char* const* argv) {
     }
     if (sign) {
         if (options.Dir.empty()) throw TUsageError("--sign needs the package to sign.");
-        if (!options.Out.empty() || !options.Host.empty()) throw TUsageError("--sign takes no other options.");
+        if (!options.Out.empty() || !options.Deb.empty() || !options.Host.empty()) throw TUsageError("--sign takes no other options.");
         options.File = std::move(options.Dir);
         options.Dir.clear();
         options.Command = TCommand::Sign;
         return options;
     }
     if (list) {
-        if (!options.Dir.empty() || !options.Out.empty() || !options.Host.empty()) {
+        if (!options.Dir.empty() || !options.Out.empty() || !options.Deb.empty() || !options.Host.empty()) {
             throw TUsageError("--list takes no other arguments.");
         }
         options.Command = TCommand::List;
@@ -103,8 +112,8 @@ TOptions ParseArguments(int argc, const char* const* argv) {
     if (options.Dir.empty()) {
         throw TUsageError("No folder given.");
     }
-    if (options.Out.empty()) {
-        throw TUsageError("No output file given (-o OUT).");
+    if (options.Out.empty() && options.Deb.empty()) {
+        throw TUsageError("No output file given (-o OUT or --deb OUT.deb).");
     }
     options.Command = TCommand::Pack;
     return options;

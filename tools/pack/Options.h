@@ -12,6 +12,7 @@ struct TOptions {
     TCommand Command = TCommand::Help;
     std::string Dir;   // Pack: the folder of web files
     std::string Out;   // Pack: the packaged executable to write
+    std::string Deb;   // Pack: the Debian package to write
     std::string Host;  // Pack: the host executable; empty for the default
     std::string File;  // List: the packaged executable to read; Sign: the package to sign
     std::string Key;   // KeyGen: the key files' path without extension; Sign: the secret key file

@@ -1,10 +1,12 @@
 // corvane-pack: makes a packaged application from a folder of web files.
 
 #include "ArchiveBuilder.h"
+#include "DebPackage.h"
 #include "Options.h"
 #include "PackageCheck.h"
 #include "PackageWriter.h"
 
+#include "package/Manifest.h"
 #include "package/PayloadReader.h"
 #include "package/WebResourceArchive.h"
 #include "services/update/PackageVerifier.h"
@@ -43,7 +45,13 @@ void Pack(const pack::TOptions& options) {
     if (!fs::exists(host)) {
         throw std::runtime_error("Host executable " + host.string() + " not found; name it with --host PATH.");
     }
-    pack::WriteExecutable(options.Out, pack::BuildPackage(pack::ReadFile(host), *archive));
+    if (!options.Out.empty()) {
+        pack::WriteExecutable(options.Out, pack::BuildPackage(pack::ReadFile(host), *archive));
+    }
+    if (!options.Deb.empty()) {
+        const auto manifest = package::ParseManifestText(reader->Read(package::ManifestEntryName).value_or(""));
+        pack::WriteDebPackage(options.Dir, manifest.value_or(json::Value::MakeObject()), host, *archive, options.Deb);
+    }
 }
 
 void List(const std::string& file) {

@@ -3,6 +3,7 @@
 
 #include "services/update/PackageVerifier.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace corvane::pack::test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::HasSubstr;
 
 const std::string Pack = CORVANE_PACK_PATH;
@@ -220,6 +222,120 @@ TEST_F(PackTest, SignsUpdatesWithAKeyPairOfItsOwn) {
     EXPECT_TRUE(services::VerifyEd25519("package bytes", signature, publicKey));
     EXPECT_FALSE(services::VerifyEd25519("package bytez", signature, publicKey));
 }
+
+}  // namespace
+}  // namespace corvane::pack::test
+
+namespace corvane::pack::test {
+namespace {
+
+// Debian packages from the test folder, with the stand-in host.
+class DebTest : public PackTest {
+protected:
+    void SetUp() override {
+        PackTest::SetUp();
+        fs::create_directories(FRoot / "out");
+    }
+
+    TToolRun PackDeb() {
+        // Without the maintainer of whoever runs the test.
+        return RunTool("env", {"-u", "DEBEMAIL", "-u", "EMAIL", "-u", "DEBFULLNAME", Pack, PathOf("web"), "--deb",
+                               PathOf("out/app.deb"), "--host", PathOf("host")});
+    }
+
+    // The package's files, unpacked below "unpacked".
+    void Unpack() {
+        ASSERT_EQ(RunTool("dpkg-deb", {"-x", PathOf("out/app.deb"), PathOf("unpacked")}).ExitCode, 0);
+    }
+
+    void SetManifestKeys(const std::string& keys) {
+        Write("web/" + Manifest, R"({"MainForm": "Unit4.TForm4.json", "ProjectHTML": "index.html")" + keys + "}");
+    }
+};
+
+TEST_F(DebTest, TakesItsNamesFromTheFolderWhenTheManifestHasNone) {
+    const TToolRun run = PackDeb();
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(RunTool("dpkg-deb", {"--field", PathOf("out/app.deb"), "Package", "Version", "Maintainer"}).Out,
+              "Package: web\nVersion: 1.0.0\nMaintainer: web maintainers <web@corvane.local>\n");
+    Unpack();
+    EXPECT_EQ(ReadWholeFile(PathOf("unpacked/usr/share/applications/local.corvane.web.desktop")),
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=web\nExec=web\nTerminal=false\n"
+              "Categories=Utility;\nStartupWMClass=web\n");
+    EXPECT_TRUE(fs::exists(PathOf("unpacked/usr/bin/web")));
+    EXPECT_FALSE(fs::exists(PathOf("unpacked/usr/share/icons")));
+}
+
+TEST_F(DebTest, CentresABitmapIconOnSquaresOfEachSize) {
+    g_autoptr(GdkPixbuf) wide = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 20);
+    gdk_pixbuf_fill(wide, 0xff0000ff);
+    ASSERT_TRUE(gdk_pixbuf_save(wide, PathOf("web/logo.png").c_str(), "png", nullptr, nullptr));
+    SetManifestKeys(R"(, "Name": "Notes\\Plus", "Id": "com.example.Quick_Notes", "Icon": "logo.png",
+                      "Categories": ["Office", "TextEditor"], "Version": "2.1-3")");
+    const TToolRun run = PackDeb();
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    Unpack();
+    EXPECT_THAT(ReadWholeFile(PathOf("unpacked/usr/share/applications/com.example.Quick_Notes.desktop")),
+                AllOf(HasSubstr("\nName=Notes\\\\Plus\n"), HasSubstr("\nExec=quick-notes\n"),
+                      HasSubstr("\nIcon=com.example.Quick_Notes\n"), HasSubstr("\nCategories=Office;TextEditor;\n")));
+    EXPECT_TRUE(fs::exists(PathOf("unpacked/usr/share/doc/quick-notes/changelog.Debian.gz")));
+    EXPECT_FALSE(fs::exists(PathOf("unpacked/usr/share/icons/hicolor/scalable")));
+    for (int size : {48, 128, 256}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_file(
+            PathOf("unpacked/usr/share/icons/hicolor/" + folder + "/apps/com.example.Quick_Notes.png").c_str(),
+            nullptr);
+        ASSERT_NE(icon, nullptr) << folder;
+        EXPECT_EQ(gdk_pixbuf_get_width(icon), size);
+        EXPECT_EQ(gdk_pixbuf_get_height(icon), size);
+        // Clear above the picture, opaque red in its middle.
+        const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+        const int stride = gdk_pixbuf_get_rowstride(icon);
+        EXPECT_EQ(pixels[3], 0) << folder;
+        const guchar* middle = pixels + (size / 2) * stride + (size / 2) * 4;
+        EXPECT_EQ(std::string(middle, middle + 4), std::string("\xff\0\0\xff", 4)) << folder;
+    }
+}
+
+struct TKeyCase {
+    const char* Name;
+    std::string Keys;
+    std::string Message;
+
+    friend void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class DebRefuses : public DebTest, public testing::WithParamInterface<TKeyCase> {};
+
+TEST_P(DebRefuses, ABadManifestKeyWithOneMessage) {
+    SetManifestKeys(GetParam().Keys);
+    const TToolRun run = PackDeb();
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_THAT(run.Err, HasSubstr(GetParam().Message));
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_TRUE(fs::is_empty(FRoot / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DebRefuses,
+    testing::Values(
+        TKeyCase{"IdOfOneElement", R"(, "Id": "Notes")", R"("Id" "Notes" is not a reverse-DNS name)"},
+        TKeyCase{"IdWithEmptyElement", R"(, "Id": "com..Notes")", "is not a reverse-DNS name"},
+        TKeyCase{"IdElementStartingWithDigit", R"(, "Id": "com.example.9Notes")", "is not a reverse-DNS name"},
+        TKeyCase{"IdTooShortForAPackage", R"(, "Id": "com.example.N")", R"("Id" gives no Debian package name)"},
+        TKeyCase{"VersionWithoutDigit", R"(, "Version": "v1")", R"("Version" "v1" is not a package version)"},
+        TKeyCase{"VersionWithSpace", R"(, "Version": "1.0 beta")", "is not a package version"},
+        TKeyCase{"NameNotText", R"(, "Name": 7)", R"("Name" is not a text.)"},
+        TKeyCase{"CommentOfTwoLines", R"(, "Comment": "two\nlines")", R"("Comment" holds a line break.)"},
+        TKeyCase{"CategoryWithSpace", R"(, "Categories": "Office;Text Editor")",
+                 R"("Text Editor", which is not a category name.)"},
+        TKeyCase{"NoCategory", R"(, "Categories": ";")", R"("Categories" names no category.)"},
+        TKeyCase{"MaintainerWithoutAddress", R"(, "Maintainer": "nobody")",
+                 R"("Maintainer" "nobody" is not of the form)"},
+        TKeyCase{"IconOutsideTheFolder", R"(, "Icon": "../host")", R"(names ../host, which is not inside )"},
+        TKeyCase{"IconMissing", R"(, "Icon": "missing.png")", R"("Icon" names )"},
+        TKeyCase{"IconNotAnImage", R"(, "Icon": "index.html")", "index.html is not a PNG or SVG image."}),
+    [](const testing::TestParamInfo<TKeyCase>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace corvane::pack::test

@@ -1,0 +1,6 @@
+// Declarations for require("corvane"); the types themselves live in the
+// global namespace Corvane of corvane.d.ts.
+/// <reference path="./corvane.d.ts" />
+
+declare const corvane: typeof Corvane;
+export = corvane;
