@@ -50,15 +50,21 @@ bool IsExistingFile(const std::string& path) {
 std::string ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowFileError("Cannot read", path);
+    // Read straight into the string, sized for a regular file at once. Once
+    // it is full, a buffer on the stack finds the end, or more of a file that
+    // grew meanwhile or has no size.
     std::string bytes;
-    // One allocation for a regular file; a growing one still reads to its end.
+    std::size_t size = 0;
     if (struct stat status {}; ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+    char more[65536];
+    for (;;) {
+        const bool full = size == bytes.size();
+        const ssize_t count = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (count == 0) break;
         if (count > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(count));
+            if (full) bytes.append(more, static_cast<std::size_t>(count));
+            size += static_cast<std::size_t>(count);
         } else if (errno != EINTR) {
             const int error = errno;
             ::close(fd);
@@ -66,6 +72,7 @@ std::string ReadWholeFile(const std::string& path) {
         }
     }
     ::close(fd);
+    bytes.resize(size);
     return bytes;
 }
 

@@ -81,19 +81,22 @@ std::string EncodeBase64Line(std::string_view bytes) {
 
 // Only full groups count towards a line, so a padded last group never ends
 // with a break.
-std::string EncodeBase64Lines(std::string_view bytes) {
+std::string EncodeBase64Lines(std::string_view bytes, std::string_view lineBreak, std::string_view prefix,
+                              std::string_view suffix) {
     const std::size_t lines = bytes.size() / kLineBytes;
-    std::string out(TBase64LineWriter::EncodedSize(bytes.size()) + lines * 2, '\0');
+    std::string out(prefix.size() + TBase64LineWriter::EncodedSize(bytes.size()) + lines * lineBreak.size() +
+                        suffix.size(),
+                    '\0');
     const unsigned char* in = Bytes(bytes);
-    char* at = out.data();
+    char* at = std::copy(prefix.begin(), prefix.end(), out.data());
     for (std::size_t line = 0; line < lines; ++line, in += kLineBytes) {
         at = EncodeGroups(in, kLineBytes / 3, at);
-        *at++ = '\r';
-        *at++ = '\n';
+        at = std::copy(lineBreak.begin(), lineBreak.end(), at);
     }
     const std::size_t rest = bytes.size() - lines * kLineBytes;
     at = EncodeGroups(in, rest / 3, at);
-    EncodeTail(in + rest / 3 * 3, rest % 3, at);
+    at = EncodeTail(in + rest / 3 * 3, rest % 3, at);
+    std::copy(suffix.begin(), suffix.end(), at);
     return out;
 }
 

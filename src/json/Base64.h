@@ -12,8 +12,11 @@ namespace corvane::json {
 std::string EncodeBase64Line(std::string_view bytes);
 
 // Byte payloads: CR LF after every 76 output characters, also after the last
-// group when the input length is a multiple of 57.
-std::string EncodeBase64Lines(std::string_view bytes);
+// group when the input length is a multiple of 57. Another lineBreak writes
+// the break as a JSON string holds it ("\\u000d\\u000a"); prefix and suffix go
+// into the same buffer, so a whole JSON text of a large file takes one.
+std::string EncodeBase64Lines(std::string_view bytes, std::string_view lineBreak = "\r\n",
+                              std::string_view prefix = {}, std::string_view suffix = {});
 
 // Lenient: every character outside the alphabet (breaks, spaces, "=") is
 // skipped, bits of an incomplete last group are dropped. Never fails.

@@ -240,11 +240,14 @@ private:
         return Send(connection, MHD_HTTP_OK, BorrowedBody(body->Bytes), body->ContentType.c_str());
     }
 
+    // {"GUID":...,"Bytes":"<Base64 lines>"}, the Base64 written straight into
+    // the JSON text: it needs no escapes but its line breaks.
     static MHD_Result ReadLocalFile(MHD_Connection* connection, const std::string& path) {
-        json::Value answer = json::Value::MakeObject();
-        answer.add("GUID", json::Value::String(QueryParameter(connection, "guid")));
-        answer.add("Bytes", json::Value::String(json::EncodeBase64Lines(base::ReadWholeFile(path))));
-        return Send(connection, MHD_HTTP_OK, OwnBody(json::WriteAscii(answer)), "application/json");
+        const std::string guid = json::WriteAscii(json::Value::String(QueryParameter(connection, "guid")));
+        return Send(connection, MHD_HTTP_OK,
+                    OwnBody(json::EncodeBase64Lines(base::ReadWholeFile(path), "\\u000d\\u000a",
+                                                    "{\"GUID\":" + guid + ",\"Bytes\":\"", "\"}")),
+                    "application/json");
     }
 
     static void WriteLocalFile(std::string_view body, const std::string& path) {

@@ -1,4 +1,6 @@
 #include "json/Base64.h"
+#include "json/Value.h"
+#include "json/Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,16 @@ TEST(Base64, LargePayloadsRoundTripExactly) {
     std::string spaced;
     for (std::size_t at = 0; at < lines.size(); at += 5) spaced += lines.substr(at, 5) + " ";
     EXPECT_EQ(DecodeBase64(spaced), bytes);
+}
+
+// The lines written straight into a JSON text are the text the JSON writer
+// makes of them, at every length around a line's end.
+TEST(Base64Test, LinesInJsonAreWhatTheWriterMakesOfThem) {
+    for (const std::size_t size : {0u, 1u, 56u, 57u, 58u, 114u, 200u}) {
+        const std::string bytes(size, '\xC3');
+        const std::string expected = "[" + WriteAscii(Value::String(EncodeBase64Lines(bytes))) + "]";
+        EXPECT_EQ(EncodeBase64Lines(bytes, "\\u000d\\u000a", "[\"", "\"]"), expected) << size << " bytes";
+    }
 }
 
 }  // namespace
