@@ -89,6 +89,18 @@
       Corvane.send(NM_APP_TERMINATE, {});
     },
 
+    // The same file through the host's GET route for local files: its JSON
+    // answer, received whole.
+    async localfile() {
+      const start = performance.now();
+      const answer = await fetch("/?localfile=" + encodeURIComponent(config.File));
+      const body = await answer.arrayBuffer();
+      const ms = performance.now() - start;
+      if (!answer.ok || body.byteLength < config.Size) throw new Error(`bench: the route answered ${answer.status}.`);
+      await report({ Bytes: config.Size, Ms: ms, MBPerSecond: config.Size / 1e3 / ms });
+      Corvane.send(NM_APP_TERMINATE, {});
+    },
+
     // config.Size bytes written with message 37; a round trip sent after it
     // is answered once the file is written.
     async writebytes() {
