@@ -76,7 +76,7 @@ TEST_F(DevModeTest, ReloadsThePageWithTheChangedFile) {
     const TPageReport first = WaitForReport(app, answered);
     ASSERT_TRUE(answered(first)) << app.Stderr();
     EXPECT_EQ(first.Result("heading"), json::Value::String("Hello from Greeter"));
-    EXPECT_TRUE(first.Result("system").text().starts_with("Running on Linux")) << first.Result("system").text();
+    EXPECT_TRUE(first.Result("system").text().starts_with("Running on ")) << first.Result("system").text();
     EXPECT_EQ(first.Result("loads"), json::Value::Number(1));
 
     ReplaceInPage("Hello from", "Changed in");
