@@ -73,12 +73,10 @@ std::size_t Unescape(void*, MHD_Connection*, char* text) {
     return std::string_view(text).find("%00") == std::string_view::npos ? MHD_http_unescape(text) : std::strlen(text);
 }
 
-// Takes back a string handed to the HTTP layer as a raw pointer.
-void ReleaseString(void* text) { const std::unique_ptr<std::string> owned(static_cast<std::string*>(text)); }
-
-// Takes back a body handle handed to the HTTP layer as a raw pointer.
-void ReleaseBody(void* handle) {
-    const std::unique_ptr<std::shared_ptr<const TBody>> owned(static_cast<std::shared_ptr<const TBody>*>(handle));
+// Takes back an object handed to the HTTP layer as a raw pointer.
+template <class T>
+void Release(void* object) {
+    const std::unique_ptr<T> owned(static_cast<T*>(object));
 }
 
 // `bytes` must outlive the response.
@@ -93,7 +91,7 @@ TResponse SourceBody(std::shared_ptr<const TBody> body) {
     auto handle = std::make_unique<std::shared_ptr<const TBody>>(std::move(body));
     const std::string& bytes = (*handle)->Bytes;
     TResponse response(MHD_create_response_from_buffer_with_free_callback_cls(
-        bytes.size(), const_cast<char*>(bytes.data()), &ReleaseBody, handle.get()));
+        bytes.size(), const_cast<char*>(bytes.data()), &Release<std::shared_ptr<const TBody>>, handle.get()));
     if (response) handle.release();
     return response;
 }
@@ -102,7 +100,7 @@ TResponse SourceBody(std::shared_ptr<const TBody> body) {
 TResponse OwnBody(std::string bytes) {
     auto body = std::make_unique<std::string>(std::move(bytes));
     TResponse response(MHD_create_response_from_buffer_with_free_callback_cls(
-        body->size(), body->data(), &ReleaseString, body.get()));
+        body->size(), body->data(), &Release<std::string>, body.get()));
     if (response) body.release();
     return response;
 }
@@ -191,7 +189,7 @@ public:
 
     // Releases the body buffer once its request is over, answered or not.
     static void Completed(void*, MHD_Connection*, void** request, MHD_RequestTerminationCode) {
-        ReleaseString(*request);
+        Release<std::string>(*request);
     }
 
 private:

@@ -23,7 +23,8 @@ server::TResourceServer* Server() {
     static server::TResourceServer* server = [] {
         auto payload = std::make_shared<const std::string>(
             test::MakeZip({{"index.html", "<html>fuzz</html>"}, {"app/main.js", "main();"}}));
-        auto* made = new server::TResourceServer(std::make_shared<const server::TResourceCache>(payload));  // lives as long as the fuzzer
+        // Lives as long as the fuzzer.
+        auto* made = new server::TResourceServer(std::make_shared<const server::TResourceCache>(payload));
         std::mt19937 generator(std::random_device{}());
         made->Start(generator);
         return made;

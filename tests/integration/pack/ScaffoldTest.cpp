@@ -89,7 +89,8 @@ TEST_F(ScaffoldTest, WritesOnlyIntoAnEmptyFolderUnlessForced) {
         {"empty folder", [](const ScaffoldTest& test) { fs::create_directories(test.FRoot / "app"); }, {}, 0, ""},
         {"folder with a file", notes, {}, 1, "app is not empty; choose a new folder, or add --force"},
         {"folder with a file, forced", notes, {"--force"}, 0, ""},
-        {"a file", [](const ScaffoldTest& test) { test.Write("app", "x"); }, {"--force"}, 1, "app exists and is not a folder."},
+        {"a file", [](const ScaffoldTest& test) { test.Write("app", "x"); }, {"--force"}, 1,
+         "app exists and is not a folder."},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
