@@ -71,7 +71,9 @@ void TForm4::FormCreate() {
         std::chrono::steady_clock::now().time_since_epoch().count()));
 
     const auto content = state.DevFolder.empty() ? LoadPayloadAndManifest() : LoadFolderAndManifest();
-    CreateUpdater();
+    // Run from its folder, the application has no executable of its own: an
+    // installed update would replace the shared host.
+    if (state.DevFolder.empty()) CreateUpdater();
     if (state.Manifest.IsDebugMode()) BuildDefaultMenu();
 
     ApplyWindowSettings(*this, package::ReadWindowSettings(*state.Archive, state.Manifest.MainForm), true, this);
@@ -115,7 +117,7 @@ void TForm4::ZylWynAppUpdate1AppRestart(bool& allow) {
 void TForm4::DoHandleConnectionMessage(bridge::TCorvaneConnector& sender, int messageId,
                                        const json::Value& messageData) {
     TCustomNativeForm::DoHandleConnectionMessage(sender, messageId, messageData);
-    if (messageId >= bridge::NM_UPDATE_CHECK && messageId <= bridge::NM_UPDATE_RESTART)
+    if (ZylWynAppUpdate1 && messageId >= bridge::NM_UPDATE_CHECK && messageId <= bridge::NM_UPDATE_RESTART)
         services::DoHandleAutoUpdate(*ZylWynAppUpdate1, sender, messageId, messageData);
 }
 
