@@ -5,10 +5,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS corvane-host corvane-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET corvane-dev)
-  install(TARGETS corvane-dev RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS corvane-host corvane-pack corvane-dev RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(CORVANE_PAGE_DIR ${CMAKE_INSTALL_DATADIR}/corvane/page)
 install(FILES

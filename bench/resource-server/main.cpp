@@ -1,6 +1,7 @@
 // Serves a packaged file's payload with the resource server until killed, so
 // that an HTTP load generator can be pointed at it. Prints the port.
 #include "package/PayloadReader.h"
+#include "server/ResourceCache.h"
 #include "server/ResourceServer.h"
 
 #include <csignal>
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     // Blocked before the server's threads exist, so only sigwait sees them.
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    corvane::server::TResourceServer server(std::make_shared<const std::string>(std::move(*payload)));
+    auto bytes = std::make_shared<const std::string>(std::move(*payload));
+    corvane::server::TResourceServer server(std::make_shared<const corvane::server::TResourceCache>(std::move(bytes)));
     std::mt19937 generator(std::random_device{}());
     server.Start(generator);
     std::cout << server.Port() << std::endl;

@@ -26,8 +26,8 @@ std::optional<json::Value> ParseManifestText(std::string_view bytes) {
     return json::Parse(bytes);
 }
 
-TManifest ReadManifest(const TWebResourceArchive& archive) {
-    const auto bytes = archive.Read(ManifestEntryName);
+TManifest ReadManifest(const IResourceEntries& entries) {
+    const auto bytes = entries.Read(ManifestEntryName);
     if (!bytes) {
         throw TStartupError::ResourceNotFound(ManifestEntryName);
     }
@@ -47,10 +47,10 @@ TManifest ReadManifest(const TWebResourceArchive& archive) {
     return manifest;
 }
 
-json::Value ReadWindowSettings(const TWebResourceArchive& archive, const std::string& entryName) {
+json::Value ReadWindowSettings(const IResourceEntries& entries, const std::string& entryName) {
     // Settings files are parsed as they are; unlike the manifest, no
     // byte-order mark is skipped.
-    const auto bytes = archive.Read(entryName);
+    const auto bytes = entries.Read(entryName);
     auto settings = bytes ? json::Parse(*bytes) : std::nullopt;
     if (!settings || !settings->isObject()) {
         throw TStartupError::ResourceNotFound(entryName);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json/Value.h"
-#include "package/WebResourceArchive.h"
+#include "package/ResourceEntries.h"
 
 #include <optional>
 #include <stdexcept>
@@ -48,10 +48,10 @@ std::optional<json::Value> ParseManifestText(std::string_view bytes);
 
 // Reads the manifest entry. Throws TStartupError when the entry is missing or
 // damaged; a manifest that is not JSON gives empty values instead.
-TManifest ReadManifest(const TWebResourceArchive& archive);
+TManifest ReadManifest(const IResourceEntries& entries);
 
 // Reads a window-settings entry as a JSON object. Throws TStartupError naming
 // the entry when it is missing, damaged, not JSON or not an object.
-json::Value ReadWindowSettings(const TWebResourceArchive& archive, const std::string& entryName);
+json::Value ReadWindowSettings(const IResourceEntries& entries, const std::string& entryName);
 
 }  // namespace corvane::package

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "package/ResourceEntries.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,18 +13,18 @@ namespace corvane::package {
 // A read-only ZIP archive over bytes in memory. Entry names compare exactly
 // except for the case of ASCII letters. One reader is never shared between
 // threads; several readers may share the same immutable bytes.
-class TWebResourceArchive {
+class TWebResourceArchive final : public IResourceEntries {
 public:
     // Nothing when the bytes are not a readable ZIP archive.
     static std::unique_ptr<TWebResourceArchive> Open(std::shared_ptr<const std::string> bytes);
-    ~TWebResourceArchive();
+    ~TWebResourceArchive() override;
 
     TWebResourceArchive(const TWebResourceArchive&) = delete;
     TWebResourceArchive& operator=(const TWebResourceArchive&) = delete;
 
     // The inflated bytes of the entry, or nothing when missing or damaged.
-    std::optional<std::string> Read(std::string_view name) const;
-    bool Contains(std::string_view name) const;
+    std::optional<std::string> Read(std::string_view name) const override;
+    bool Contains(std::string_view name) const override;
     std::vector<std::string> EntryNames() const;
 
 private:

@@ -24,4 +24,10 @@ using TFileWatcherFactory =
 // means no early notices at all.
 std::unique_ptr<IFileWatcher> CreateFileWatcher(const std::string& path, std::function<void()> onChange);
 
+// As above for a whole folder: notices for settled changes of any entry in it
+// or in the folders below it, folders made later included. Hidden entries
+// (names starting with ".": editors' swap files, version control) are left
+// out. Null when none is installed or the folder cannot be watched.
+std::unique_ptr<IFileWatcher> CreateFolderWatcher(const std::string& path, std::function<void()> onChange);
+
 }  // namespace corvane::platform

@@ -41,6 +41,11 @@ std::unique_ptr<IFileWatcher> CreateFileWatcher(const std::string& path, std::fu
     return factory ? factory(path, std::move(onChange)) : nullptr;
 }
 
+std::unique_ptr<IFileWatcher> CreateFolderWatcher(const std::string& path, std::function<void()> onChange) {
+    const TFileWatcherFactory& factory = Installed().FolderWatchers;
+    return factory ? factory(path, std::move(onChange)) : nullptr;
+}
+
 std::shared_ptr<webview::IZylWynWebBrowserService> WebBrowsers() {
     return Require(Installed().WebBrowsers, "web view service");
 }

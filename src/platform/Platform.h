@@ -25,6 +25,7 @@ struct TPlatformServices {
     std::unique_ptr<IDialogs> Dialogs{};
     std::unique_ptr<IDesktop> Desktop{};
     TFileWatcherFactory FileWatchers{};  // empty: no early file notices
+    TFileWatcherFactory FolderWatchers{};  // empty: no folder notices
     std::unique_ptr<IPrinting> Printing{};
     // Shared, so that a web view component can hand its view back to the
     // service that made it, if that service is still there.

@@ -2,7 +2,6 @@
 
 #include "base/AsciiCase.h"
 #include "package/WebResourceArchive.h"
-#include "server/ContentTypes.h"
 
 #include <utility>
 
@@ -15,28 +14,23 @@ TResourceCache::TResourceCache(std::shared_ptr<const std::string> payload) : FPa
     }
 }
 
-const TResourceCache::TBody* TResourceCache::Find(std::string_view name) const {
+std::shared_ptr<const TBody> TResourceCache::Find(std::string_view name) const {
     const auto found = FSlots.find(name);
     if (found == FSlots.end()) return nullptr;
     // Named, not bound: clang 14 cannot capture structured bindings in a lambda.
     const std::string& entryName = found->first;
     auto& slot = found->second;
-    std::call_once(slot.Filled, [&] { slot.Body = MakeBody(entryName); });
-    return slot.Body ? &*slot.Body : nullptr;
+    std::call_once(slot.Filled, [&] { slot.Body = Inflate(entryName); });
+    // Aliasing an empty owner: no count to keep on the hot path.
+    return slot.Body ? std::shared_ptr<const TBody>(std::shared_ptr<const TBody>(), &*slot.Body) : nullptr;
 }
 
-std::optional<TResourceCache::TBody> TResourceCache::MakeBody(const std::string& name) const {
+std::optional<TBody> TResourceCache::Inflate(const std::string& name) const {
     // A reader of this fill's own: readers are never shared between threads.
     const auto archive = package::TWebResourceArchive::Open(FPayload);
     std::optional<std::string> bytes = archive ? archive->Read(name) : std::nullopt;
     if (!bytes) return std::nullopt;
-    const std::string_view extension = ExtensionOf(name);
-    TBody body{std::move(*bytes), std::string(ContentTypeFor(extension))};
-    if (IsTextExtension(extension)) {
-        body.Bytes = TextFileBody(std::move(body.Bytes));
-        body.ContentType += "; charset=utf-8";
-    }
-    return body;
+    return MakeBody(name, std::move(*bytes));
 }
 
 std::size_t TResourceCache::TNameHash::operator()(std::string_view name) const {

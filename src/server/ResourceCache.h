@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ContentSource.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -18,14 +20,8 @@ namespace corvane::server {
 // is byte for byte what inflating the entry again would give; keeping it
 // spares every later request the archive reader, the inflating and the text
 // check, which cost far more than sending the bytes.
-class TResourceCache {
+class TResourceCache final : public IContentSource {
 public:
-    // What the archive route sends for one entry.
-    struct TBody {
-        std::string Bytes;
-        std::string ContentType;  // "; charset=utf-8" included for text files
-    };
-
     // Lists the archive's entries. A null payload, or one that is no readable
     // archive, has none.
     explicit TResourceCache(std::shared_ptr<const std::string> payload);
@@ -35,9 +31,9 @@ public:
 
     // The answer for the entry `name`, or null when there is no such entry or
     // it cannot be inflated. ASCII letters compare without regard to case; of
-    // names equal that way the archive's first counts. The body lives as long
-    // as the cache.
-    const TBody* Find(std::string_view name) const;
+    // names equal that way the archive's first counts. The handle does not
+    // own the body, which lives as long as the cache.
+    std::shared_ptr<const TBody> Find(std::string_view name) const override;
 
 private:
     // Entry names hashed and compared by the lookup rule, so that a request's
@@ -59,7 +55,7 @@ private:
         mutable std::optional<TBody> Body;
     };
 
-    std::optional<TBody> MakeBody(const std::string& name) const;
+    std::optional<TBody> Inflate(const std::string& name) const;
 
     std::shared_ptr<const std::string> FPayload;
     std::unordered_map<std::string, TSlot, TNameHash, TNameEqual> FSlots;

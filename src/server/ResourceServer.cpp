@@ -8,7 +8,6 @@
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "server/ContentTypes.h"
-#include "server/ResourceCache.h"
 
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -74,21 +73,34 @@ std::size_t Unescape(void*, MHD_Connection*, char* text) {
     return std::string_view(text).find("%00") == std::string_view::npos ? MHD_http_unescape(text) : std::strlen(text);
 }
 
-// Takes back a string handed to the HTTP layer as a raw pointer.
-void ReleaseString(void* text) { const std::unique_ptr<std::string> owned(static_cast<std::string*>(text)); }
+// Takes back an object handed to the HTTP layer as a raw pointer.
+template <class T>
+void Release(void* object) {
+    const std::unique_ptr<T> owned(static_cast<T*>(object));
+}
 
-// `bytes` must outlive the response; the archive's bodies live as long as the
-// cache, which outlives the daemons.
+// `bytes` must outlive the response.
 TResponse BorrowedBody(std::string_view bytes) {
     return TResponse(MHD_create_response_from_buffer(bytes.size(), const_cast<char*>(bytes.data()),
                                                      MHD_RESPMEM_PERSISTENT));
+}
+
+// A content source's body, held until the response is done with it. The
+// content source outlives the daemons, so a body it keeps itself is safe too.
+TResponse SourceBody(std::shared_ptr<const TBody> body) {
+    auto handle = std::make_unique<std::shared_ptr<const TBody>>(std::move(body));
+    const std::string& bytes = (*handle)->Bytes;
+    TResponse response(MHD_create_response_from_buffer_with_free_callback_cls(
+        bytes.size(), const_cast<char*>(bytes.data()), &Release<std::shared_ptr<const TBody>>, handle.get()));
+    if (response) handle.release();
+    return response;
 }
 
 // A body made for this response alone, released with it.
 TResponse OwnBody(std::string bytes) {
     auto body = std::make_unique<std::string>(std::move(bytes));
     TResponse response(MHD_create_response_from_buffer_with_free_callback_cls(
-        body->size(), body->data(), &ReleaseString, body.get()));
+        body->size(), body->data(), &Release<std::string>, body.get()));
     if (response) body.release();
     return response;
 }
@@ -143,9 +155,9 @@ bool HasIpv6Loopback() {
 // pool threads of both daemons share it.
 class TRequestHandler {
 public:
-    TRequestHandler(std::shared_ptr<const TResourceCache> cache, base::TEvent<> onNotFound, int port,
+    TRequestHandler(std::shared_ptr<const IContentSource> content, base::TEvent<> onNotFound, int port,
                     std::string accessToken)
-        : FCache(std::move(cache)), FOnNotFound(std::move(onNotFound)), FAccessToken(std::move(accessToken)) {
+        : FContent(std::move(content)), FOnNotFound(std::move(onNotFound)), FAccessToken(std::move(accessToken)) {
         const std::string suffix = ":" + std::to_string(port);
         FHosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
         for (std::size_t i = 0; i < FHosts.size(); ++i) FOrigins[i] = "http://" + FHosts[i];
@@ -177,7 +189,7 @@ public:
 
     // Releases the body buffer once its request is over, answered or not.
     static void Completed(void*, MHD_Connection*, void** request, MHD_RequestTerminationCode) {
-        ReleaseString(*request);
+        Release<std::string>(*request);
     }
 
 private:
@@ -231,13 +243,14 @@ private:
     }
 
     MHD_Result ServeArchiveFile(MHD_Connection* connection, std::string_view path) const {
-        const TResourceCache::TBody* body = FCache->Find(path.substr(1));
+        std::shared_ptr<const TBody> body = FContent->Find(path.substr(1));
         if (!body) {
             const MHD_Result queued = Send(connection, MHD_HTTP_NOT_FOUND, BorrowedBody(kNotFoundPage), "text/html");
             FOnNotFound();
             return queued;
         }
-        return Send(connection, MHD_HTTP_OK, BorrowedBody(body->Bytes), body->ContentType.c_str());
+        const std::string& contentType = body->ContentType;
+        return Send(connection, MHD_HTTP_OK, SourceBody(body), contentType.c_str());
     }
 
     // {"GUID":...,"Bytes":"<Base64 lines>"}, the Base64 written straight into
@@ -258,7 +271,7 @@ private:
         if (!bytes.empty()) base::WriteWholeFile(path, bytes);
     }
 
-    std::shared_ptr<const TResourceCache> FCache;
+    std::shared_ptr<const IContentSource> FContent;
     base::TEvent<> FOnNotFound;
     std::string FAccessToken;
     std::array<std::string, 3> FHosts;
@@ -309,8 +322,8 @@ private:
     TDaemon FDaemon;  // stopped before the handler goes
 };
 
-TResourceServer::TResourceServer(std::shared_ptr<const std::string> payload)
-    : FCache(std::make_shared<const TResourceCache>(std::move(payload))), FAccessToken(NewAccessToken()) {}
+TResourceServer::TResourceServer(std::shared_ptr<const IContentSource> content)
+    : FContent(std::move(content)), FAccessToken(NewAccessToken()) {}
 
 TResourceServer::~TResourceServer() { Stop(); }
 
@@ -320,7 +333,7 @@ void TResourceServer::Start(std::mt19937& generator) {
     std::uniform_int_distribution<int> draw(0, kPortCount - 1);
     for (int attempt = 0; attempt < kPortDraws; ++attempt) {
         const int port = kFirstPort + draw(generator);
-        const auto handler = std::make_shared<const TRequestHandler>(FCache, OnNotFound, port, FAccessToken);
+        const auto handler = std::make_shared<const TRequestHandler>(FContent, OnNotFound, port, FAccessToken);
         std::vector<std::unique_ptr<TListener>> listeners;
         const auto listen = [&](bool onIpv6) {
             return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(onIpv6, port);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Event.h"
+#include "server/ContentSource.h"
 
 #include <memory>
 #include <random>
@@ -9,18 +10,15 @@
 
 namespace corvane::server {
 
-class TResourceCache;
-
 // The local HTTP server the web views load the application from. It listens on
 // 127.0.0.1 and, where the machine has it, ::1 at one random port, and serves
-// the archive entries of the payload plus the "localfile" read and write
-// routes, which answer only requests with the access cookie. Request threads
-// share nothing mutable but the answers of the archive route, each written
-// once on its entry's first request.
+// the application's files from its content source (the payload's archive, or
+// the application's folder) plus the "localfile" read and write routes, which
+// answer only requests with the access cookie. Request threads share nothing
+// mutable but what the content source keeps.
 class TResourceServer {
 public:
-    // A null payload answers every archive request with the not-found page.
-    explicit TResourceServer(std::shared_ptr<const std::string> payload);
+    explicit TResourceServer(std::shared_ptr<const IContentSource> content);
     ~TResourceServer();
 
     TResourceServer(const TResourceServer&) = delete;
@@ -51,7 +49,7 @@ public:
 private:
     class TListener;
 
-    std::shared_ptr<const TResourceCache> FCache;
+    std::shared_ptr<const IContentSource> FContent;
     std::string FAccessToken;
     std::vector<std::unique_ptr<TListener>> FListeners;
     int FPort = 0;

@@ -3,8 +3,12 @@
 #include "bridge/Protocol.h"
 #include "package/Manifest.h"
 #include "package/PayloadReader.h"
+#include "package/ResourceFolder.h"
+#include "package/WebResourceArchive.h"
 #include "platform/Application.h"
 #include "platform/Platform.h"
+#include "server/FolderContent.h"
+#include "server/ResourceCache.h"
 #include "shell/DefaultMenu.h"
 #include "shell/ProcessState.h"
 #include "shell/WindowSettings.h"
@@ -12,6 +16,7 @@
 #include "webview/WebBrowserServices.h"
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 namespace corvane::shell {
@@ -35,7 +40,7 @@ TForm4::~TForm4() {
     if (IdHTTPServer1) IdHTTPServer1->Stop();
 }
 
-void TForm4::LoadPayloadAndManifest() {
+std::shared_ptr<const server::IContentSource> TForm4::LoadPayloadAndManifest() {
     TProcessState& state = ProcessState();
     std::optional<std::string> payload = package::ReadPayload();
     if (!payload) throw package::TStartupError::ResourceNotFound(package::ManifestEntryName);
@@ -43,6 +48,21 @@ void TForm4::LoadPayloadAndManifest() {
     state.Archive = package::TWebResourceArchive::Open(state.Payload);
     if (!state.Archive) throw package::TStartupError::ResourceNotFound(package::ManifestEntryName);
     state.Manifest = package::ReadManifest(*state.Archive);
+    return std::make_shared<const server::TResourceCache>(state.Payload);
+}
+
+std::shared_ptr<const server::IContentSource> TForm4::LoadFolderAndManifest() {
+    TProcessState& state = ProcessState();
+    state.Archive = std::make_unique<package::TResourceFolder>(state.DevFolder);
+    state.Manifest = package::ReadManifest(*state.Archive);
+    // Development always offers the Web Inspector.
+    state.Manifest.DebugMode = "enabled";
+    FDevReload = std::make_unique<TDevReload>(state.DevFolder);
+    if (!FDevReload->Watching())
+        std::fprintf(stderr, "corvane: %s cannot be watched; pages will not reload on changes.\n",
+                     state.DevFolder.c_str());
+    return std::make_shared<const server::TFolderContent>(
+        std::make_shared<const package::TResourceFolder>(state.DevFolder));
 }
 
 void TForm4::FormCreate() {
@@ -50,13 +70,15 @@ void TForm4::FormCreate() {
     state.Random.seed(static_cast<std::mt19937::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
 
-    LoadPayloadAndManifest();
-    CreateUpdater();
+    const auto content = state.DevFolder.empty() ? LoadPayloadAndManifest() : LoadFolderAndManifest();
+    // Run from its folder, the application has no executable of its own: an
+    // installed update would replace the shared host.
+    if (state.DevFolder.empty()) CreateUpdater();
     if (state.Manifest.IsDebugMode()) BuildDefaultMenu();
 
     ApplyWindowSettings(*this, package::ReadWindowSettings(*state.Archive, state.Manifest.MainForm), true, this);
 
-    IdHTTPServer1 = std::make_unique<server::TResourceServer>(state.Payload);
+    IdHTTPServer1 = std::make_unique<server::TResourceServer>(content);
     // A missing file means the page will not take the cover away itself.
     IdHTTPServer1->OnNotFound = [alive = Token(), this] {
         platform::Application().PostToMainThread([alive, this] {
@@ -95,7 +117,7 @@ void TForm4::ZylWynAppUpdate1AppRestart(bool& allow) {
 void TForm4::DoHandleConnectionMessage(bridge::TCorvaneConnector& sender, int messageId,
                                        const json::Value& messageData) {
     TCustomNativeForm::DoHandleConnectionMessage(sender, messageId, messageData);
-    if (messageId >= bridge::NM_UPDATE_CHECK && messageId <= bridge::NM_UPDATE_RESTART)
+    if (ZylWynAppUpdate1 && messageId >= bridge::NM_UPDATE_CHECK && messageId <= bridge::NM_UPDATE_RESTART)
         services::DoHandleAutoUpdate(*ZylWynAppUpdate1, sender, messageId, messageData);
 }
 

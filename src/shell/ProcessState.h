@@ -1,7 +1,7 @@
 #pragma once
 
 #include "package/Manifest.h"
-#include "package/WebResourceArchive.h"
+#include "package/ResourceEntries.h"
 #include "shell/AboutBoxes.h"
 
 #include <chrono>
@@ -20,9 +20,14 @@ class TCustomNativeForm;
 // the manifest and the port are only read, from any thread. The archive, the
 // generator and the window list belong to the main thread.
 struct TProcessState {
+    // The folder the application runs from unpacked (the "--dev" switch);
+    // empty for a packed application.
+    std::string DevFolder;
     // The immutable archive bytes; the resource server's threads share them.
+    // Null when the application runs from its folder.
     std::shared_ptr<const std::string> Payload;
-    std::unique_ptr<package::TWebResourceArchive> Archive;
+    // The application's files: the payload's archive, or its folder.
+    std::unique_ptr<package::IResourceEntries> Archive;
     package::TManifest Manifest;
     std::int32_t ServerPort = 0;
     // The resource server's pages load from here: the main window's page from

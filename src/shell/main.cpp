@@ -1,6 +1,7 @@
 #include "base/AsciiCase.h"
 #include "platform/Platform.h"
 #include "platform/gtk/GioFileWatcher.h"
+#include "platform/gtk/GioFolderWatcher.h"
 #include "platform/gtk/GtkApplication.h"
 #include "platform/gtk/GtkDesktop.h"
 #include "platform/gtk/GtkDialogs.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 using namespace corvane;
 
@@ -31,8 +33,11 @@ void ReportStartupError(const char* message) {
 int main(int argc, char** argv) {
     services::SetCommandLine({argv, argv + argc});
     shell::TProcessState& state = shell::ProcessState();
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (base::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
+        // Runs the application from its folder, unpacked (corvane-dev).
+        if (std::string_view(argv[i]) == "--dev" && i + 1 < argc) state.DevFolder = argv[++i];
+    }
 
     auto application = platform::gtk::CreateGtkApplication(argc, argv);
     if (!application) {
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
         .Dialogs = platform::gtk::CreateGtkDialogs(),
         .Desktop = platform::gtk::CreateGtkDesktop(),
         .FileWatchers = platform::gtk::CreateGioFileWatcher,
+        .FolderWatchers = platform::gtk::CreateGioFolderWatcher,
         .Printing = platform::gtk::CreateCupsPrinting(
             [] { return platform::Desktop().UserDirectory(platform::TUserDirectory::Documents); }),
         .WebBrowsers = std::make_shared<webview::TZylWynGtkWebBrowserService>(),

@@ -36,4 +36,8 @@ void FakePlatform::SetFileWatchers(platform::TFileWatcherFactory factory) {
     platform::ReplaceService(&platform::TPlatformServices::FileWatchers, std::move(factory));
 }
 
+void FakePlatform::SetFolderWatchers(platform::TFileWatcherFactory factory) {
+    platform::ReplaceService(&platform::TPlatformServices::FolderWatchers, std::move(factory));
+}
+
 }  // namespace corvane::fakes

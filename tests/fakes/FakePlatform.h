@@ -31,6 +31,7 @@ public:
     // Replace one installed service for the rest of the test.
     void SetDialogs(std::unique_ptr<FakeDialogs> dialogs);
     void SetFileWatchers(platform::TFileWatcherFactory factory);
+    void SetFolderWatchers(platform::TFileWatcherFactory factory);
 
 private:
     // Owned by the installed platform.

@@ -4,6 +4,7 @@
 // and the local file routes are reached. Whatever the bytes, the server
 // answers or closes the connection, and serves the next request.
 #include "fuzz/FuzzSupport.h"
+#include "server/ResourceCache.h"
 #include "server/ResourceServer.h"
 #include "support/ZipFixture.h"
 
@@ -22,7 +23,8 @@ server::TResourceServer* Server() {
     static server::TResourceServer* server = [] {
         auto payload = std::make_shared<const std::string>(
             test::MakeZip({{"index.html", "<html>fuzz</html>"}, {"app/main.js", "main();"}}));
-        auto* made = new server::TResourceServer(payload);  // lives as long as the fuzzer
+        // Lives as long as the fuzzer.
+        auto* made = new server::TResourceServer(std::make_shared<const server::TResourceCache>(payload));
         std::mt19937 generator(std::random_device{}());
         made->Start(generator);
         return made;

@@ -8,6 +8,7 @@ const std::string_view Usage =
     "       corvane-pack --list FILE\n"
     "       corvane-pack --keygen NAME\n"
     "       corvane-pack --sign KEYFILE PACKAGE\n"
+    "       corvane-pack --init DIR [--name NAME] [--force]\n"
     "       corvane-pack --help\n"
     "\n"
     "Packs the web application in DIR into OUT: a copy of the host executable\n"
@@ -28,7 +29,11 @@ const std::string_view Usage =
     "secret key (readable by you only), and NAME.pub, the public key to put into\n"
     "the manifest as \"UpdatePublicKey\".\n"
     "--sign KEYFILE PACKAGE writes PACKAGE.sig, the signature that the updater\n"
-    "checks before it installs PACKAGE.\n";
+    "checks before it installs PACKAGE.\n"
+    "\n"
+    "--init DIR makes a new application in DIR that runs at once: try it with\n"
+    "corvane-dev DIR. NAME defaults to the folder's name. A folder that is not\n"
+    "empty is refused unless --force is given.\n";
 
 namespace {
 
@@ -58,6 +63,7 @@ TOptions ParseArguments(int argc, const char* const* argv) {
     bool list = false;
     bool keyGen = false;
     bool sign = false;
+    bool init = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -72,6 +78,13 @@ TOptions ParseArguments(int argc, const char* const* argv) {
         } else if (argument == "--sign") {
             sign = true;
             SetOnce(options.Key, OptionValue(argc, argv, i), "--sign");
+        } else if (argument == "--init") {
+            init = true;
+            SetOnce(options.Dir, OptionValue(argc, argv, i), "The folder");
+        } else if (argument == "--name") {
+            SetOnce(options.Name, OptionValue(argc, argv, i), "--name");
+        } else if (argument == "--force") {
+            options.Force = true;
         } else if (argument == "-o") {
             SetOnce(options.Out, OptionValue(argc, argv, i), "-o");
         } else if (argument == "--deb") {
@@ -84,8 +97,16 @@ TOptions ParseArguments(int argc, const char* const* argv) {
             SetOnce(options.Dir, std::string(argument), "The folder");
         }
     }
-    if (keyGen + sign + list > 1) {
-        throw TUsageError("--list, --keygen and --sign go alone.");
+    if (keyGen + sign + list + init > 1) {
+        throw TUsageError("--list, --keygen, --sign and --init go alone.");
+    }
+    if (!init && (!options.Name.empty() || options.Force)) {
+        throw TUsageError("--name and --force go with --init only.");
+    }
+    if (init) {
+        if (!options.Out.empty() || !options.Host.empty()) throw TUsageError("--init takes no -o or --host.");
+        options.Command = TCommand::Init;
+        return options;
     }
     if (keyGen) {
         if (!options.Dir.empty() || !options.Out.empty() || !options.Deb.empty() || !options.Host.empty()) {

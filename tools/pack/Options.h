@@ -6,7 +6,7 @@
 
 namespace corvane::pack {
 
-enum class TCommand { Help, List, Pack, KeyGen, Sign };
+enum class TCommand { Help, List, Pack, KeyGen, Sign, Init };
 
 struct TOptions {
     TCommand Command = TCommand::Help;
@@ -16,6 +16,8 @@ struct TOptions {
     std::string Host;  // Pack: the host executable; empty for the default
     std::string File;  // List: the packaged executable to read; Sign: the package to sign
     std::string Key;   // KeyGen: the key files' path without extension; Sign: the secret key file
+    std::string Name;  // Init: the new application's name; empty for its folder's
+    bool Force = false;  // Init: write into a folder that is not empty
 };
 
 // A command line that does not fit the usage.

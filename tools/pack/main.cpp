@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "PackageCheck.h"
 #include "PackageWriter.h"
+#include "ProjectScaffold.h"
 
 #include "package/Manifest.h"
 #include "package/PayloadReader.h"
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
             break;
         case pack::TCommand::Sign:
             Sign(options.Key, options.File);
+            break;
+        case pack::TCommand::Init:
+            pack::ScaffoldProject(options.Dir, options.Name, options.Force, pack::PageLibraryDir());
+            std::cout << "Made a new application in " << options.Dir << "; run it with: corvane-dev " << options.Dir
+                      << '\n';
             break;
         }
         return 0;

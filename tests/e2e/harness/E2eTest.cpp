@@ -165,14 +165,17 @@ void TE2eTest::SetEnvironment(std::string name, std::optional<std::string> value
     FEnvironment.insert_or_assign(std::move(name), std::move(value));
 }
 
-fs::path TE2eTest::PackApp() const {
+void TE2eTest::StageApp() const {
     json::Value config = json::Value::MakeObject();
     config.add("resultPath", json::Value::String(FResultPath.string()));
     config.add("params", FParams);
     WriteAppFile("config.js", "globalThis.CorvaneTestConfig = " + json::WriteAscii(config) + ";\n");
     fs::copy_file(CORVANE_E2E_PAGE_LIBRARY, FAppDir / "corvane.js", fs::copy_options::overwrite_existing);
     fs::copy_file(CORVANE_E2E_REPORT_SCRIPT, FAppDir / "report.js", fs::copy_options::overwrite_existing);
+}
 
+fs::path TE2eTest::PackApp() const {
+    StageApp();
     const fs::path executable = FWorkDir / "test-app";
     TAppProcess pack({CORVANE_E2E_PACK, FAppDir.string(), "-o", executable.string(), "--host", HostExecutable().string()},
                      FWorkDir, "pack");

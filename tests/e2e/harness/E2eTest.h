@@ -65,6 +65,8 @@ protected:
     void TearDown() override;
 
     const std::filesystem::path& WorkDir() const { return FWorkDir; }
+    // The application's folder, empty when a test starts.
+    const std::filesystem::path& AppDir() const { return FAppDir; }
 
     void WriteAppFile(const std::string& name, std::string_view content) const;
     // Copies tests/e2e/apps/<name>/ into the application.
@@ -79,6 +81,8 @@ protected:
     // environment; the test's own environment stays as it is.
     void SetEnvironment(std::string name, std::optional<std::string> value);
 
+    // Adds corvane.js, report.js and config.js to the application's folder.
+    void StageApp() const;
     // Stages and packs the application; returns the executable. Throws with
     // corvane-pack's message when packing fails.
     std::filesystem::path PackApp() const;

@@ -11,17 +11,20 @@ fail() { echo "install-test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/corvane-host bin/corvane-pack include/corvane/corvane-plugin.h \
+for file in bin/corvane-host bin/corvane-pack bin/corvane-dev include/corvane/corvane-plugin.h \
             share/corvane/page/corvane.js share/corvane/page/corvane.mjs share/corvane/page/corvane.d.ts \
             share/corvane/page/package.json share/cmake/Corvane/CorvaneConfig.cmake \
             share/pkgconfig/corvane-plugin.pc; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
-[ -x "$prefix/bin/corvane-pack" ] || fail "corvane-pack is not executable"
+for tool in corvane-pack corvane-dev; do [ -x "$prefix/bin/$tool" ] || fail "$tool is not executable"; done
 
 # The installed corvane-pack finds the host beside itself.
 "$prefix/bin/corvane-pack" "$build/apps/demo" -o "$work/demo"
 "$prefix/bin/corvane-pack" --list "$work/demo" | grep -qx index.html || fail "the packed demo has no index.html"
+# A new application made by the installed tool carries the installed page library.
+"$prefix/bin/corvane-pack" --init "$work/hello" >/dev/null
+cmp -s "$work/hello/corvane.js" "$prefix/share/corvane/page/corvane.js" || fail "--init copied another corvane.js"
 
 # pkg-config names the installed header, not the source tree's.
 export PKG_CONFIG_PATH=$prefix/share/pkgconfig

@@ -4,6 +4,9 @@
 #include "json/Parser.h"
 #include "json/Value.h"
 #include "json/Writer.h"
+#include "package/ResourceFolder.h"
+#include "server/FolderContent.h"
+#include "server/ResourceCache.h"
 #include "server/ResourceServer.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,10 @@ std::shared_ptr<const std::string> TestPayload() {
         {"lib/app.js", "console.log(1);"},
     }));
     return payload;
+}
+
+std::shared_ptr<const IContentSource> Archive(std::shared_ptr<const std::string> payload) {
+    return std::make_shared<const TResourceCache>(std::move(payload));
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -143,7 +150,7 @@ protected:
     std::string LocalFileQuery(const fs::path& path) const { return "/?localfile=" + path.string(); }
 
     std::mt19937 FGenerator{std::random_device{}()};
-    TResourceServer FServer{TestPayload()};
+    TResourceServer FServer{Archive(TestPayload())};
     std::atomic<int> FNotFoundCalls = 0;
     fs::path FTempDir;
 };
@@ -340,7 +347,7 @@ TEST_F(ResourceServerTest, LocalFileRoutesAnswerOnlyRequestsWithTheAccessCookie)
     const std::string token = FServer.AccessToken();
     ASSERT_EQ(token.size(), 32u);
     EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
-    EXPECT_NE(TResourceServer(nullptr).AccessToken(), token);
+    EXPECT_NE(TResourceServer(Archive(nullptr)).AccessToken(), token);
     std::string oneDigitWrong = token;
     oneDigitWrong.back() = oneDigitWrong.back() == '0' ? '1' : '0';
     struct Case {
@@ -403,6 +410,7 @@ struct TAnswer {
     int status = 0;  // 0: no answer
     std::string contentType;
     std::string body;
+    friend bool operator==(const TAnswer&, const TAnswer&) = default;
 };
 
 TAnswer Fetch(httplib::Client& client, const std::string& path) {
@@ -417,7 +425,7 @@ TEST(ResourceServerCacheTest, ConcurrentFirstRequestsGetIdenticalFullBodies) {
     std::string image;
     std::mt19937 bytes(9);
     while (image.size() < 1024 * 1024) image.push_back(static_cast<char>(bytes()));
-    TResourceServer server(std::make_shared<const std::string>(test::MakeZip({{"app.js", script}, {"image.png", image}})));
+    TResourceServer server(Archive(std::make_shared<const std::string>(test::MakeZip({{"app.js", script}, {"image.png", image}}))));
     std::mt19937 generator(5);
     server.Start(generator);
 
@@ -460,7 +468,7 @@ TEST(ResourceServerCacheTest, ServesEveryEntryOfALargeArchive) {
                              "entry " + std::to_string(i) + std::string(i * 13, 'x')});
     }
     std::atomic<int> notFound = 0;
-    TResourceServer server(std::make_shared<const std::string>(test::MakeZip(entries)));
+    TResourceServer server(Archive(std::make_shared<const std::string>(test::MakeZip(entries))));
     server.OnNotFound = [&] { ++notFound; };
     std::mt19937 generator(6);
     server.Start(generator);
@@ -483,7 +491,7 @@ TEST(ResourceServerCacheTest, ServesEveryEntryOfALargeArchive) {
 }
 
 TEST(ResourceServerPortTest, TakenPortsAreDrawnAgain) {
-    TResourceServer first(TestPayload());
+    TResourceServer first(Archive(TestPayload()));
     std::mt19937 firstGenerator(7);
     first.Start(firstGenerator);
     const int port = first.Port();
@@ -491,7 +499,7 @@ TEST(ResourceServerPortTest, TakenPortsAreDrawnAgain) {
     EXPECT_LE(port, 65535);
 
     // Same seed, same first draw: the second server must not share the port.
-    TResourceServer second(nullptr);
+    TResourceServer second(Archive(nullptr));
     std::mt19937 secondGenerator(7);
     second.Start(secondGenerator);
     EXPECT_NE(second.Port(), port);
@@ -503,7 +511,7 @@ TEST(ResourceServerPortTest, TakenPortsAreDrawnAgain) {
 
 TEST(ResourceServerPortTest, TakenIpv6PortFailsTheDrawAndReleasesIpv4) {
     if (!HasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
-    TResourceServer probe(nullptr);
+    TResourceServer probe(Archive(nullptr));
     std::mt19937 probeGenerator(11);
     probe.Start(probeGenerator);
     const int port = probe.Port();
@@ -511,7 +519,7 @@ TEST(ResourceServerPortTest, TakenIpv6PortFailsTheDrawAndReleasesIpv4) {
 
     const int taken = BindPort(AF_INET6, port);
     ASSERT_GE(taken, 0);
-    TResourceServer server(nullptr);
+    TResourceServer server(Archive(nullptr));
     std::mt19937 generator(11);
     server.Start(generator);
     EXPECT_NE(server.Port(), port);
@@ -522,7 +530,7 @@ TEST(ResourceServerPortTest, TakenIpv6PortFailsTheDrawAndReleasesIpv4) {
 }
 
 TEST(ResourceServerPortTest, StartAgainMovesToANewPortAndStopCloses) {
-    TResourceServer server(TestPayload());
+    TResourceServer server(Archive(TestPayload()));
     std::mt19937 generator(3);
     server.Start(generator);
     const int firstPort = server.Port();
@@ -541,7 +549,7 @@ TEST(ResourceServerPortTest, StartAgainMovesToANewPortAndStopCloses) {
 }
 
 TEST(ResourceServerPortTest, StopClosesIdleKeepAliveConnections) {
-    TResourceServer server(TestPayload());
+    TResourceServer server(Archive(TestPayload()));
     std::mt19937 generator(13);
     server.Start(generator);
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -565,6 +573,31 @@ TEST(ResourceServerPortTest, StopClosesIdleKeepAliveConnections) {
     server.Stop();
     EXPECT_LE(::recv(client, buffer, sizeof buffer, 0), 0);
     ::close(client);
+}
+
+// An application's folder, served while it is developed: each request reads
+// the file as it is now, with the archive's content types and not-found page.
+TEST(ResourceServerFolderTest, ServesTheFolderAsItIsNow) {
+    std::string pattern = (fs::temp_directory_path() / "corvane-folder-server-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    fs::create_directory(root / "app");
+    WriteFile(root / "app/index.html", "\xEF\xBB\xBF<html>first");
+    WriteFile(root / "secret.txt", "outside");
+    fs::create_symlink(root / "secret.txt", root / "app/link.txt");
+    TResourceServer server(
+        std::make_shared<const TFolderContent>(std::make_shared<const package::TResourceFolder>(root / "app")));
+    std::mt19937 generator(11);
+    server.Start(generator);
+    httplib::Client client("127.0.0.1", server.Port());
+
+    EXPECT_EQ(Fetch(client, "/Index.html"), (TAnswer{200, "text/html; charset=utf-8", "<html>first"}));
+    WriteFile(root / "app/index.html", "<html>second");
+    EXPECT_EQ(Fetch(client, "/index.html"), (TAnswer{200, "text/html; charset=utf-8", "<html>second"}));
+    for (const char* path : {"/link.txt", "/missing.js"})
+        EXPECT_EQ(Fetch(client, path), (TAnswer{404, "text/html", kNotFoundPage})) << path;
+    server.Stop();
+    fs::remove_all(root);
 }
 
 }  // namespace

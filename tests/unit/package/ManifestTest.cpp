@@ -1,4 +1,5 @@
 #include "package/Manifest.h"
+#include "package/WebResourceArchive.h"
 
 #include "support/ZipFixture.h"
 

@@ -22,7 +22,7 @@ std::shared_ptr<const std::string> Payload(const std::vector<test::TZipEntry>& e
 
 // The bytes the entry `name` is served with, or "(none)".
 std::string Served(const TResourceCache& cache, std::string_view name) {
-    const TResourceCache::TBody* body = cache.Find(name);
+    const std::shared_ptr<const TBody> body = cache.Find(name);
     return body ? body->Bytes : "(none)";
 }
 
@@ -61,13 +61,13 @@ TEST(ResourceCacheTest, BodiesAreMadeOnceAndShared) {
     const TResourceCache cache(Payload({{"app.js", script}}));
 
     constexpr int kThreads = 16;
-    std::vector<const TResourceCache::TBody*> found(kThreads);
+    std::vector<const TBody*> found(kThreads);
     std::latch start(kThreads);
     std::vector<std::jthread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             start.arrive_and_wait();
-            found[i] = cache.Find(i % 2 ? "APP.JS" : "app.js");
+            found[i] = cache.Find(i % 2 ? "APP.JS" : "app.js").get();
         });
     }
     threads.clear();
@@ -76,7 +76,7 @@ TEST(ResourceCacheTest, BodiesAreMadeOnceAndShared) {
     EXPECT_EQ(found[0]->Bytes, script.substr(3));  // the byte-order mark dropped
     EXPECT_EQ(found[0]->ContentType, "text/javascript; charset=utf-8");
     for (const auto* body : found) EXPECT_EQ(body, found[0]);
-    EXPECT_EQ(cache.Find("App.Js"), found[0]);
+    EXPECT_EQ(cache.Find("App.Js").get(), found[0]);
 }
 
 // The archive with the checksum that its directory records for `name` spoiled.

@@ -3,6 +3,7 @@
 #include "fakes/SentMessages.h"
 #include "json/Base64.h"
 #include "json/Writer.h"
+#include "package/WebResourceArchive.h"
 #include "shell/NativeForm.h"
 #include "shell/ProcessState.h"
 #include "support/ZipFixture.h"
