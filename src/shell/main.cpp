@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 using namespace corvane;
 
@@ -31,8 +32,10 @@ void ReportStartupError(const char* message) {
 int main(int argc, char** argv) {
     services::SetCommandLine({argv, argv + argc});
     shell::TProcessState& state = shell::ProcessState();
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (base::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
+        if (std::string_view(argv[i]) == "--safe-graphics") state.SafeGraphicsSwitch = true;
+    }
 
     auto application = platform::gtk::CreateGtkApplication(argc, argv);
     if (!application) {
