@@ -81,7 +81,8 @@ private:
             for (const auto& entry : fs::directory_iterator(folder))
                 WriteAppFile(entry.path().filename().string(), ReadWhole(entry.path()));
         }
-        std::string page = ReadWhole(ExamplesDir / "shared" / "index.html");
+        const fs::path ownPage = ExamplesDir / family / "index.html";
+        std::string page = ReadWhole(fs::exists(ownPage) ? ownPage : ExamplesDir / "shared" / "index.html");
         const std::string library = "<script src=\"corvane.js\"></script>\n";
         const std::size_t at = page.find(library);
         ASSERT_NE(at, std::string::npos);
