@@ -1,11 +1,12 @@
 // Safe graphics, asked for on the command line or in the manifest: the page
-// still renders and answers, its web process runs without DMA-BUF buffers and
+// still shows on screen and answers, its web process runs without DMA-BUF buffers and
 // the page is drawn without accelerated compositing.
 
 #include "e2e/harness/E2eTest.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using namespace std::chrono_literals;
+
 constexpr const char* DmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER=1";
+// The page's background, as ImageMagick names it.
+constexpr const char* PageColour = "srgb(204,0,51)";
 
 // WebKit answers the 3D-transform media query only while it composites with
 // the GPU path, so the page itself tells whether compositing is on.
 const char* const GraphicsPage = R"js(
+document.documentElement.style.background = "#cc0033";
 (async () => {
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   await report("compositing", matchMedia("(-webkit-transform-3d)").matches);
@@ -36,6 +42,16 @@ const char* const GraphicsPage = R"js(
 std::string ReadWhole(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The colour at the middle of the application's main window, as ImageMagick
+// names it; empty while the window cannot be found.
+std::string MiddleColour(const TAppProcess& app, const fs::path& workDir) {
+    const std::string script =
+        "window=$(xdotool search --onlyvisible --pid " + std::to_string(app.Pid()) +
+        " --name 'Corvane end-to-end test' | head -n 1) && [ -n \"$window\" ] && "
+        "import -window \"$window\" -gravity center -crop 1x1+0+0 -format '%[pixel:p{0,0}]' info:";
+    return ToolOutput({"sh", "-c", script}, workDir).value_or("");
 }
 
 // The environments of the web processes in the application's process group.
@@ -102,11 +118,15 @@ void TSafeGraphicsTest::TestBody() {
     TAppProcess app(argv, WorkDir(), "app", {{"WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt}});
     const TPageReport report = WaitForReport(app, [](const TPageReport& r) { return r.Done; });
     const std::vector<std::string> environments = WebProcessEnvironments(app.Pid());
+    // The page's colour reaches the screen, whatever draws it.
+    std::string colour;
+    PollUntil([&] { return (colour = MiddleColour(app, WorkDir())) == PageColour; }, 30s);
     app.Stop();
 
     ASSERT_TRUE(report.Done) << "page did not finish; stderr:\n" << app.Stderr();
     EXPECT_EQ(report.Result("identity"), json::Value::String("TestForm"));
     EXPECT_EQ(report.Result("compositing"), json::Value::Boolean(!graphics.Safe));
+    EXPECT_EQ(colour, PageColour);
     ASSERT_FALSE(environments.empty()) << "no web process found";
     for (const std::string& environment : environments) EXPECT_EQ(HasVariable(environment, DmabufVariable), graphics.Safe);
 }
