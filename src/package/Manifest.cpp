@@ -44,6 +44,7 @@ TManifest ReadManifest(const IResourceEntries& entries) {
     json::GetText(searched, "PackagerVersion", manifest.PackagerVersion);
     json::GetText(searched, "Version", manifest.Version);
     json::GetText(searched, "UpdatePublicKey", manifest.UpdatePublicKey);
+    json::GetBoolean(searched, "SafeGraphics", manifest.SafeGraphics);
     return manifest;
 }
 

@@ -35,6 +35,8 @@ struct TManifest {
     // are signed with; both optional.
     std::string Version;
     std::string UpdatePublicKey;
+    // Draw pages in software, for graphics drivers that leave them blank.
+    bool SafeGraphics = false;
 
     // Only the exact text "enabled" turns debug mode on.
     bool IsDebugMode() const;

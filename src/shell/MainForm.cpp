@@ -91,6 +91,7 @@ void TForm4::FormCreate() {
     // cookie that their requests carry.
     platform::WebBrowsers()->SetOwnPages({{state.MainPageOrigin(), state.FurtherPageOrigin()},
                                           server::TResourceServer::AccessCookieName, IdHTTPServer1->AccessToken()});
+    if (state.SafeGraphicsSwitch || state.Manifest.SafeGraphics) platform::WebBrowsers()->UseSafeGraphics();
 
     state.Windows.push_back(this);
 

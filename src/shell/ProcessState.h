@@ -40,6 +40,8 @@ struct TProcessState {
     std::vector<TCustomNativeForm*> Windows;
     // Whether "-showDebug" was on the command line.
     bool ShowDebugSwitch = false;
+    // Whether "--safe-graphics" was on the command line.
+    bool SafeGraphicsSwitch = false;
     // The two About boxes, reused for the life of the process.
     TForm5 Form5;
     TForm3 Form3;

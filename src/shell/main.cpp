@@ -34,9 +34,15 @@ int main(int argc, char** argv) {
     services::SetCommandLine({argv, argv + argc});
     shell::TProcessState& state = shell::ProcessState();
     for (int i = 1; i < argc; ++i) {
-        if (base::SameText(argv[i], "-showDebug")) state.ShowDebugSwitch = true;
-        // Runs the application from its folder, unpacked (corvane-dev).
-        if (std::string_view(argv[i]) == "--dev" && i + 1 < argc) state.DevFolder = argv[++i];
+        const std::string_view argument = argv[i];
+        if (base::SameText(argument, "-showDebug")) {
+            state.ShowDebugSwitch = true;
+        } else if (argument == "--dev" && i + 1 < argc) {
+            // Runs the application from its folder, unpacked (corvane-dev).
+            state.DevFolder = argv[++i];
+        } else if (argument == "--safe-graphics") {
+            state.SafeGraphicsSwitch = true;
+        }
     }
 
     auto application = platform::gtk::CreateGtkApplication(argc, argv);

@@ -28,6 +28,9 @@ public:
     // these origins reaches a bridge (none does until then), and no view
     // starts loading a URL before the cookie is in the cookie store.
     virtual void SetOwnPages(TOwnPages pages) = 0;
+    // Set before the first web view, for graphics drivers that leave pages
+    // blank: pages are drawn in software, without GPU buffers or compositing.
+    virtual void UseSafeGraphics() = 0;
 };
 
 // Keeps the implementations it created; a platform subclass builds them.

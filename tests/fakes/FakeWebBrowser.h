@@ -104,6 +104,7 @@ class FakeWebBrowserService : public webview::TZylWynWebBrowserFactoryService {
 public:
     void DeleteCookies() override { ++DeleteCookiesCount; }
     void SetOwnPages(webview::TOwnPages) override {}
+    void UseSafeGraphics() override {}
     std::shared_ptr<FakeWebBrowser> Last() const { return Created.empty() ? nullptr : Created.back(); }
 
     // Every fake made, kept so that a test can read one after its component is gone.

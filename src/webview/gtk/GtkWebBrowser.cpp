@@ -159,6 +159,11 @@ bool TZylWynGtkWebBrowser::GetEnableShowDebugConsole() const {
     return settings && webkit_settings_get_enable_developer_extras(settings);
 }
 
+void TZylWynGtkWebBrowser::DisableAcceleratedCompositing() {
+    if (WebKitSettings* settings = Settings())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 void TZylWynGtkWebBrowser::ShowDebugConsole() {
     if (GetEnableShowDebugConsole()) webkit_web_inspector_show(webkit_web_view_get_inspector(FWebBrowser.get()));
 }

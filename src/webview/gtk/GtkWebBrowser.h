@@ -39,6 +39,8 @@ public:
     void SetEnableAcceleratorKeys(bool) override {}
     bool GetEnableAcceleratorKeys() const override { return false; }
     void SetEnabled(bool value) override;
+    // Draws the page without accelerated compositing.
+    void DisableAcceleratedCompositing();
 
     void Navigate(const std::string& url) override;
     void Navigate() override { Navigate(FURL); }

@@ -15,9 +15,17 @@ void TZylWynGtkWebBrowserService::DeleteCookies() {
 
 void TZylWynGtkWebBrowserService::SetOwnPages(TOwnPages pages) { FOwnPages->Set(std::move(pages)); }
 
+void TZylWynGtkWebBrowserService::UseSafeGraphics() {
+    // WebKit reads this as it starts its web process, which inherits it.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
+    FSafeGraphics = true;
+}
+
 std::shared_ptr<IZylWynCustomWebBrowser> TZylWynGtkWebBrowserService::DoCreateWebBrowser(
     TZylWynCustomWebBrowser& component) {
-    return std::make_shared<TZylWynGtkWebBrowser>(component, FOwnPages);
+    auto webBrowser = std::make_shared<TZylWynGtkWebBrowser>(component, FOwnPages);
+    if (FSafeGraphics) webBrowser->DisableAcceleratedCompositing();
+    return webBrowser;
 }
 
 }  // namespace corvane::webview

@@ -13,12 +13,14 @@ public:
     // Clears the cookies and the cache of the process's web context.
     void DeleteCookies() override;
     void SetOwnPages(TOwnPages pages) override;
+    void UseSafeGraphics() override;
 
 protected:
     std::shared_ptr<IZylWynCustomWebBrowser> DoCreateWebBrowser(TZylWynCustomWebBrowser& component) override;
 
 private:
     std::shared_ptr<TGtkOwnPages> FOwnPages = std::make_shared<TGtkOwnPages>();  // shared with every view made
+    bool FSafeGraphics = false;
 };
 
 }  // namespace corvane::webview

@@ -10,7 +10,7 @@ namespace corvane::package {
 // Found by argument-dependent lookup, so it lives beside TManifest.
 void PrintTo(const TManifest& m, std::ostream* os) {
     *os << "{" << m.MainForm << "|" << m.DebugMode << "|" << m.ProjectHTML << "|" << m.AppLanguage << "|"
-        << m.IsTypescriptOrJavascript << "|" << m.PackagerVersion << "}";
+        << m.IsTypescriptOrJavascript << "|" << m.PackagerVersion << "|" << m.SafeGraphics << "}";
 }
 
 namespace {
@@ -53,9 +53,10 @@ TEST_P(ReadManifestTest, ReadsTheKeysWithThePayloadGetters) {
 const std::string FullManifest =
     R"({"MainForm": "Unit4.TForm4.json", "DebugMode": "enabled", "ProjectHTML": "index.html",
         "AppLanguage": "DE", "IsTypescriptOrJavascript": true, "PackagerVersion": "2.1", "Other": 1,
-        "Version": "1.4.2", "UpdatePublicKey": "DjSOCDQwzafiIb4x8KQFkmYlwMa3L2U8Q1jcSfkKKR8="})";
+        "Version": "1.4.2", "UpdatePublicKey": "DjSOCDQwzafiIb4x8KQFkmYlwMa3L2U8Q1jcSfkKKR8=",
+        "SafeGraphics": true})";
 const TManifest FullValues{"Unit4.TForm4.json", "enabled", "index.html", "DE", true, "2.1", "1.4.2",
-                           "DjSOCDQwzafiIb4x8KQFkmYlwMa3L2U8Q1jcSfkKKR8="};
+                           "DjSOCDQwzafiIb4x8KQFkmYlwMa3L2U8Q1jcSfkKKR8=", true};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadManifestTest,
