@@ -1,6 +1,7 @@
 #include "server/ResourceServer.h"
 
 #include "base/AsciiCase.h"
+#include "base/CallGuarded.h"
 #include "base/FileIo.h"
 #include "json/Base64.h"
 #include "json/Parser.h"
@@ -8,6 +9,7 @@
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "server/ContentTypes.h"
+#include "server/HeaderWatch.h"
 #include "server/ResourceCache.h"
 
 #include <microhttpd.h>
@@ -144,8 +146,11 @@ bool HasIpv6Loopback() {
 class TRequestHandler {
 public:
     TRequestHandler(std::shared_ptr<const TResourceCache> cache, base::TEvent<> onNotFound, int port,
-                    std::string accessToken)
-        : FCache(std::move(cache)), FOnNotFound(std::move(onNotFound)), FAccessToken(std::move(accessToken)) {
+                    std::string accessToken, std::shared_ptr<THeaderWatch> headerWatch)
+        : FCache(std::move(cache)),
+          FOnNotFound(std::move(onNotFound)),
+          FAccessToken(std::move(accessToken)),
+          FHeaderWatch(std::move(headerWatch)) {
         const std::string suffix = ":" + std::to_string(port);
         FHosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
         for (std::size_t i = 0; i < FHosts.size(); ++i) FOrigins[i] = "http://" + FHosts[i];
@@ -159,8 +164,10 @@ public:
     static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char*, const char* uploadData, std::size_t* uploadSize, void** request) {
         try {
+            const auto& handler = *static_cast<const TRequestHandler*>(cls);
             if (!*request) {
                 *request = std::make_unique<std::string>().release();
+                handler.FHeaderWatch->HeadersIn(connection);
                 return MHD_YES;
             }
             auto& body = *static_cast<std::string*>(*request);
@@ -169,16 +176,34 @@ public:
                 *uploadSize = 0;
                 return MHD_YES;
             }
-            return static_cast<const TRequestHandler*>(cls)->Answer(connection, method, url, body);
+            return handler.Answer(connection, method, url, body);
         } catch (...) {
             return MHD_NO;  // closes the connection
         }
     }
 
     // Releases the body buffer once its request is over, answered or not.
-    static void Completed(void*, MHD_Connection*, void** request, MHD_RequestTerminationCode) {
+    static void Completed(void* cls, MHD_Connection* connection, void** request, MHD_RequestTerminationCode) {
         ReleaseString(*request);
+        base::CallGuarded("the resource server's header watch",
+                          [&] { static_cast<THeaderWatch*>(cls)->Answered(connection); });
     }
+
+    // Starts and ends the header watch of each connection.
+    static void ConnectionChanged(void* cls, MHD_Connection* connection, void**,
+                                  MHD_ConnectionNotificationCode change) {
+        auto& watch = *static_cast<THeaderWatch*>(cls);
+        base::CallGuarded("the resource server's header watch", [&] {
+            if (change == MHD_CONNECTION_NOTIFY_CLOSED) {
+                watch.Closed(connection);
+            } else if (const MHD_ConnectionInfo* info =
+                           MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+                watch.Opened(connection, info->connect_fd);
+            }
+        });
+    }
+
+    THeaderWatch* HeaderWatch() const { return FHeaderWatch.get(); }
 
 private:
     MHD_Result Answer(MHD_Connection* connection, std::string_view method, std::string_view path,
@@ -260,6 +285,7 @@ private:
     std::string FAccessToken;
     std::array<std::string, 3> FHosts;
     std::array<std::string, 3> FOrigins;
+    std::shared_ptr<THeaderWatch> FHeaderWatch;
 };
 
 }  // namespace
@@ -295,7 +321,8 @@ public:
             MHD_OPTION_SOCK_ADDR, address,
             MHD_OPTION_THREAD_POOL_SIZE, poolThreads,
             MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds,
-            MHD_OPTION_NOTIFY_COMPLETED, &TRequestHandler::Completed, nullptr,
+            MHD_OPTION_NOTIFY_COMPLETED, &TRequestHandler::Completed, FHandler->HeaderWatch(),
+            MHD_OPTION_NOTIFY_CONNECTION, &TRequestHandler::ConnectionChanged, FHandler->HeaderWatch(),
             MHD_OPTION_UNESCAPE_CALLBACK, &Unescape, nullptr,
             MHD_OPTION_END));
         return FDaemon != nullptr;
@@ -315,9 +342,11 @@ void TResourceServer::Start(std::mt19937& generator) {
     Stop();
     const bool ipv6 = HasIpv6Loopback();
     std::uniform_int_distribution<int> draw(0, kPortCount - 1);
+    const auto headerWatch = std::make_shared<THeaderWatch>(HeaderTimeout);
     for (int attempt = 0; attempt < kPortDraws; ++attempt) {
         const int port = kFirstPort + draw(generator);
-        const auto handler = std::make_shared<const TRequestHandler>(FCache, OnNotFound, port, FAccessToken);
+        const auto handler =
+            std::make_shared<const TRequestHandler>(FCache, OnNotFound, port, FAccessToken, headerWatch);
         std::vector<std::unique_ptr<TListener>> listeners;
         const auto listen = [&](bool onIpv6) {
             return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(onIpv6, port);

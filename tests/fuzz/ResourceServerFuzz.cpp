@@ -3,6 +3,12 @@
 // so that the request line, Host, Origin, cookie and query of both the archive
 // and the local file routes are reached. Whatever the bytes, the server
 // answers or closes the connection, and serves the next request.
+//
+// A request that asks to close the connection follows the input, so that
+// the server ends the exchange at once: a kept-alive connection that the
+// client merely half-closes is only let go at the server's time-outs. Input
+// that ends inside a request takes it as more of that request instead, and
+// the half-close then ends it.
 #include "fuzz/FuzzSupport.h"
 #include "server/ResourceServer.h"
 #include "support/ZipFixture.h"
@@ -64,11 +70,11 @@ std::string Exchange(const std::string& request) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string probe = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     std::string request(fuzz::Bytes(data, size));
     ReplaceAll(request, "{PORT}", std::to_string(Server()->Port()));
     ReplaceAll(request, "{TOKEN}", Server()->AccessToken());
-    Exchange(request);
-    const std::string probe = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    Exchange(request + probe);
     FUZZ_CHECK(Exchange(probe).starts_with("HTTP/1.1 200"));
     return 0;
 }

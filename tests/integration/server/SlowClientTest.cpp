@@ -1,0 +1,111 @@
+// A client that sends its headers a byte at a time holds no thread of the
+// server from others and is disconnected once its headers are overdue.
+#include "support/ZipFixture.h"
+
+#include "server/ResourceServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane::server {
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+// Far beyond the header time-out, and still far short of the idle time-out,
+// which each byte sent restarts anyway.
+constexpr auto kWaitLimit = 30s;
+
+class TSlowClient {
+public:
+    explicit TSlowClient(int port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        FConnected = ::connect(FFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~TSlowClient() { ::close(FFd); }
+
+    bool Connected() const { return FConnected; }
+    bool Send(std::string_view bytes) { return ::send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+
+    // Sends one more header byte every 50 ms, reading whatever the server
+    // answers meanwhile, until the server ends the connection; false when it
+    // is still open at the limit.
+    bool DribbleUntilDropped() {
+        const std::string header = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        const auto limit = TClock::now() + kWaitLimit;
+        for (std::size_t sent = 0; TClock::now() < limit; ++sent) {
+            if (!Send(sent < header.size() ? header.substr(sent, 1) : "a")) return true;
+            pollfd readable{FFd, POLLIN, 0};
+            if (::poll(&readable, 1, 50) <= 0) continue;
+            char buffer[4096];
+            if (::recv(FFd, buffer, sizeof buffer, 0) <= 0) return true;
+        }
+        return false;
+    }
+
+private:
+    int FFd;
+    bool FConnected = false;
+};
+
+struct TSlowCase {
+    const char* What;
+    std::string Before;  // sent whole before the slow headers
+};
+
+void PrintTo(const TSlowCase& slowCase, std::ostream* out) { *out << slowCase.What; }
+
+class SlowClientTest : public testing::TestWithParam<TSlowCase> {
+protected:
+    void SetUp() override {
+        FServer.HeaderTimeout = 2s;
+        FServer.Start(FGenerator);
+    }
+
+    std::mt19937 FGenerator{std::random_device{}()};
+    TResourceServer FServer{std::make_shared<const std::string>(test::MakeZip({{"index.html", "<html></html>"}}))};
+};
+
+TEST_P(SlowClientTest, OthersAreServedAndTheSlowClientIsDroppedAfterTheHeaderTimeout) {
+    const auto start = TClock::now();
+    // More than the server has threads, so that one held per slow client
+    // would leave none for the normal request.
+    std::vector<std::unique_ptr<TSlowClient>> slowClients;
+    for (int i = 0; i < 16; ++i) {
+        slowClients.push_back(std::make_unique<TSlowClient>(FServer.Port()));
+        ASSERT_TRUE(slowClients.back()->Connected());
+        ASSERT_TRUE(slowClients.back()->Send(GetParam().Before + "GET /index.html HTTP/1.1\r\nHo"));
+    }
+
+    httplib::Client client("127.0.0.1", FServer.Port());
+    const auto answer = client.Get("/index.html");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+
+    for (auto& slowClient : slowClients) EXPECT_TRUE(slowClient->DribbleUntilDropped());
+    // Counted from its accept or from its last answer, both after `start`.
+    EXPECT_GE(TClock::now() - start, FServer.HeaderTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SlowClientTest,
+    testing::Values(TSlowCase{"FirstRequest", ""},
+                    TSlowCase{"AfterAnAnswerOnAKeptAliveConnection", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"}),
+    [](const testing::TestParamInfo<TSlowCase>& info) { return std::string(info.param.What); });
+
+}  // namespace
+}  // namespace corvane::server
