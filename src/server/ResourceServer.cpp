@@ -109,6 +109,15 @@ MHD_Result SendEmpty(MHD_Connection* connection, unsigned status = MHD_HTTP_OK) 
     return Send(connection, status, BorrowedBody({}));
 }
 
+// The HTTP layer reads the body of any transfer coding but "chunked" until
+// the idle time-out, even after the client has stopped sending, and only
+// then answers. Such a request is refused at once instead.
+bool HasUnknownTransferCoding(MHD_Connection* connection) {
+    const char* coding =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    return coding && !base::SameText(coding, "chunked");
+}
+
 // 128 bits from the kernel's generator, as hex text.
 std::string NewAccessToken() {
     std::array<unsigned char, 16> bits{};
@@ -168,6 +177,7 @@ public:
             if (!*request) {
                 *request = std::make_unique<std::string>().release();
                 handler.FHeaderWatch->HeadersIn(connection);
+                if (HasUnknownTransferCoding(connection)) return SendEmpty(connection, MHD_HTTP_NOT_IMPLEMENTED);
                 return MHD_YES;
             }
             auto& body = *static_cast<std::string*>(*request);

@@ -17,7 +17,8 @@ class TResourceCache;
 // the archive entries of the payload plus the "localfile" read and write
 // routes, which answer only requests with the access cookie. Request threads
 // share nothing mutable but the answers of the archive route, each written
-// once on its entry's first request.
+// once on its entry's first request, and the header deadlines of the
+// connections (see THeaderWatch).
 class TResourceServer {
 public:
     // A null payload answers every archive request with the not-found page.

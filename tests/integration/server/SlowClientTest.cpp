@@ -1,5 +1,6 @@
-// A client that sends its headers a byte at a time holds no thread of the
-// server from others and is disconnected once its headers are overdue.
+// Clients that would hold a connection of the server: one that sends its
+// headers a byte at a time holds no thread from others and is disconnected
+// once its headers are overdue; a body the server cannot read is refused.
 #include "support/ZipFixture.h"
 
 #include "server/ResourceServer.h"
@@ -57,6 +58,22 @@ public:
         return false;
     }
 
+    // Everything the server sends until it closes; what came by the limit
+    // when it does not.
+    std::string ReadUntilClosed() {
+        std::string received;
+        const auto limit = TClock::now() + kWaitLimit;
+        char buffer[4096];
+        while (TClock::now() < limit) {
+            pollfd readable{FFd, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0) continue;
+            const ssize_t count = ::recv(FFd, buffer, sizeof buffer, 0);
+            if (count <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        return received;
+    }
+
 private:
     int FFd;
     bool FConnected = false;
@@ -106,6 +123,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TSlowCase{"FirstRequest", ""},
                     TSlowCase{"AfterAnAnswerOnAKeptAliveConnection", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"}),
     [](const testing::TestParamInfo<TSlowCase>& info) { return std::string(info.param.What); });
+
+// The HTTP layer would read such a body until its idle time-out and answer
+// only then, long after the client has stopped sending.
+TEST(UnknownTransferCodingTest, IsRefusedAtOnceAndTheConnectionClosed) {
+    std::mt19937 generator(std::random_device{}());
+    TResourceServer server(std::make_shared<const std::string>(test::MakeZip({{"index.html", "<html></html>"}})));
+    server.Start(generator);
+    for (const std::string coding : {"gzip", "chunky", "gzip, chunked"}) {
+        TSlowClient client(server.Port());
+        ASSERT_TRUE(client.Connected());
+        ASSERT_TRUE(client.Send("POST /?localfile=/tmp/none HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: " + coding +
+                                "\r\n\r\n5\r\nhello\r\n"));
+        EXPECT_TRUE(client.ReadUntilClosed().starts_with("HTTP/1.1 501 ")) << coding;
+    }
+}
 
 }  // namespace
 }  // namespace corvane::server
