@@ -33,14 +33,19 @@ TEST_F(TLoadTest, ABurstOfTenThousandMessagesIsHandledWholeAndInOrder) {
 (async () => {
   const M = Corvane.MessageID;
   const classes = [];
-  Corvane.on(M.NM_WINDOW_READY, (data) => classes.push(data.FormClass));
+  // The host answers in order, so "last" comes after every answer before it.
+  const lastSeen = new Promise((resolve) =>
+    Corvane.on(M.NM_WINDOW_READY, (data) => {
+      classes.push(data.FormClass);
+      if (data.FormClass === "last") resolve();
+    }));
   for (let i = 0; i < CorvaneTestConfig.params.pairs; ++i) {
     Corvane.send(M.NM_WINDOW_UPDATE, { FormClass: "c" + i });
     Corvane.send(M.NM_WINDOW_READY, {});
   }
-  // Answered after every answer above, as the host answers in order.
   Corvane.send(M.NM_WINDOW_UPDATE, { FormClass: "last" });
-  await Corvane.requestAny(M.NM_WINDOW_READY, {});
+  Corvane.send(M.NM_WINDOW_READY, {});
+  await lastSeen;
   await report("classes", classes);
   await reportDone();
 })();
