@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -28,6 +29,12 @@ using TClock = std::chrono::steady_clock;
 // which each byte sent restarts anyway.
 constexpr auto kWaitLimit = 30s;
 
+int Occurrences(std::string_view text, std::string_view part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 class TSlowClient {
 public:
     explicit TSlowClient(int port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -42,20 +49,22 @@ public:
     bool Connected() const { return FConnected; }
     bool Send(std::string_view bytes) { return ::send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
 
-    // Sends one more header byte every 50 ms, reading whatever the server
-    // answers meanwhile, until the server ends the connection; false when it
-    // is still open at the limit.
-    bool DribbleUntilDropped() {
-        const std::string header = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-        const auto limit = TClock::now() + kWaitLimit;
-        for (std::size_t sent = 0; TClock::now() < limit; ++sent) {
-            if (!Send(sent < header.size() ? header.substr(sent, 1) : "a")) return true;
+    // Sends one more byte of a header value every 50 ms, reading whatever
+    // the server answers meanwhile, until the server ends the connection.
+    // Returns what it answered; nothing when the connection is still open at
+    // the limit.
+    std::optional<std::string> DribbleUntilDropped() {
+        std::string received;
+        char buffer[4096];
+        for (const auto limit = TClock::now() + kWaitLimit; TClock::now() < limit;) {
+            if (!Send("a")) return received;
             pollfd readable{FFd, POLLIN, 0};
             if (::poll(&readable, 1, 50) <= 0) continue;
-            char buffer[4096];
-            if (::recv(FFd, buffer, sizeof buffer, 0) <= 0) return true;
+            const ssize_t count = ::recv(FFd, buffer, sizeof buffer, 0);
+            if (count <= 0) return received;
+            received.append(buffer, static_cast<std::size_t>(count));
         }
-        return false;
+        return std::nullopt;
     }
 
     // Everything the server sends until it closes; what came by the limit
@@ -105,7 +114,7 @@ TEST_P(SlowClientTest, OthersAreServedAndTheSlowClientIsDroppedAfterTheHeaderTim
     for (int i = 0; i < 16; ++i) {
         slowClients.push_back(std::make_unique<TSlowClient>(FServer.Port()));
         ASSERT_TRUE(slowClients.back()->Connected());
-        ASSERT_TRUE(slowClients.back()->Send(GetParam().Before + "GET /index.html HTTP/1.1\r\nHo"));
+        ASSERT_TRUE(slowClients.back()->Send(GetParam().Before + "GET /index.html HTTP/1.1\r\nX-Slow: "));
     }
 
     httplib::Client client("127.0.0.1", FServer.Port());
@@ -113,7 +122,14 @@ TEST_P(SlowClientTest, OthersAreServedAndTheSlowClientIsDroppedAfterTheHeaderTim
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
 
-    for (auto& slowClient : slowClients) EXPECT_TRUE(slowClient->DribbleUntilDropped());
+    for (auto& slowClient : slowClients) {
+        const std::optional<std::string> received = slowClient->DribbleUntilDropped();
+        ASSERT_TRUE(received) << "still connected";
+        // Dropped, not refused as malformed: the only answer is that to the
+        // request sent whole.
+        EXPECT_EQ(Occurrences(*received, "HTTP/1.1 "), GetParam().Before.empty() ? 0 : 1) << *received;
+        EXPECT_EQ(Occurrences(*received, "HTTP/1.1 200 "), GetParam().Before.empty() ? 0 : 1) << *received;
+    }
     // Counted from its accept or from its last answer, both after `start`.
     EXPECT_GE(TClock::now() - start, FServer.HeaderTimeout);
 }
