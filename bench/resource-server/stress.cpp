@@ -57,7 +57,9 @@ struct TConnection {
         if (end == std::string::npos) return std::nullopt;
         std::size_t length = 0;
         const std::size_t field = Received.find("Content-Length:");
-        if (field != std::string::npos && field < end) length = std::strtoul(Received.c_str() + field + 15, nullptr, 10);
+        if (field != std::string::npos && field < end) {
+            length = std::strtoul(Received.c_str() + field + 15, nullptr, 10);
+        }
         if (Received.size() < end + 4 + length) return std::nullopt;
         const int status = std::atoi(Received.c_str() + Received.find(' ') + 1);
         Received.erase(0, end + 4 + length);

@@ -9,11 +9,6 @@ namespace corvane::server {
 THeaderWatch::THeaderWatch(std::chrono::milliseconds timeout)
     : FTimeout(timeout), FWatcher([this](std::stop_token stop) { Watch(std::move(stop)); }) {}
 
-THeaderWatch::~THeaderWatch() {
-    FWatcher.request_stop();
-    FWatcher.join();
-}
-
 void THeaderWatch::Opened(const void* connection, int fd) {
     {
         const std::lock_guard lock(FMutex);

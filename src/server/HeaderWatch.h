@@ -20,7 +20,6 @@ namespace corvane::server {
 class THeaderWatch {
 public:
     explicit THeaderWatch(std::chrono::milliseconds timeout);
-    ~THeaderWatch();
 
     THeaderWatch(const THeaderWatch&) = delete;
     THeaderWatch& operator=(const THeaderWatch&) = delete;

@@ -73,8 +73,10 @@ std::string Exchange(const std::string& request, std::chrono::milliseconds pause
     char buffer[4096];
     pollfd readable{fd, POLLIN, 0};
     ssize_t count = 0;
-    while (::poll(&readable, 1, static_cast<int>(pause.count())) > 0 && (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+    while (::poll(&readable, 1, static_cast<int>(pause.count())) > 0 &&
+           (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
         answer.append(buffer, static_cast<std::size_t>(count));
+    }
     // A reset, so that a server still waiting lets the connection go at once.
     const linger reset{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

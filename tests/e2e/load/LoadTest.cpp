@@ -90,7 +90,8 @@ TEST_F(TLoadTest, AHundredMegabyteMessageIsHandledAndTheHostGoesOn) {
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < kSize; ++i) wrong += static_cast<unsigned char>(written[i]) != ((i ^ (i >> 11)) & 255);
     EXPECT_EQ(wrong, 0u);
-    std::printf("100 MB message written and answered after %s ms\n", json::WriteAscii(run.Result("milliseconds")).c_str());
+    std::printf("100 MB message written and answered after %s ms\n",
+                json::WriteAscii(run.Result("milliseconds")).c_str());
 }
 
 }  // namespace

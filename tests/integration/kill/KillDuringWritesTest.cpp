@@ -74,7 +74,9 @@ struct TWriter {
         Pid = -1;
         char buffer[4096];
         ssize_t count = 0;
-        while ((count = ::read(Output, buffer, sizeof buffer)) > 0) printed.append(buffer, static_cast<std::size_t>(count));
+        while ((count = ::read(Output, buffer, sizeof buffer)) > 0) {
+            printed.append(buffer, static_cast<std::size_t>(count));
+        }
         const std::size_t end = printed.rfind('\n');
         if (end == std::string::npos) return std::nullopt;
         const std::size_t start = printed.rfind('\n', end - 1);

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     for (unsigned long round = std::stoul(argv[2]);; ++round) {
         const std::string value = Quote(test::RoundValue(round));
         fakes::PostMessage(*page, 65,
-                           R"({"FileName":)" + Quote(iniFile) + R"(,"Section":"S","NameOrIdent":"Round","Type":7,"Value":)" +
-                               value + "}");
+                           R"({"FileName":)" + Quote(iniFile) +
+                               R"(,"Section":"S","NameOrIdent":"Round","Type":7,"Value":)" + value + "}");
         fakes::PostMessage(*page, 75, R"({"GUID":"h","Key":"Software\\)" + std::string(test::kRegistryKeyName) +
                                           R"(","CanCreate":true})");
         fakes::PostMessage(*page, 71, R"({"GUID":"h","NameOrIdent":"Round","Type":7,"Value":)" + value + "}");

@@ -47,7 +47,9 @@ public:
     ~TSlowClient() { ::close(FFd); }
 
     bool Connected() const { return FConnected; }
-    bool Send(std::string_view bytes) { return ::send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    bool Send(std::string_view bytes) {
+        return ::send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
 
     // Sends one more byte of a header value every 50 ms, reading whatever
     // the server answers meanwhile, until the server ends the connection.
@@ -137,7 +139,8 @@ TEST_P(SlowClientTest, OthersAreServedAndTheSlowClientIsDroppedAfterTheHeaderTim
 INSTANTIATE_TEST_SUITE_P(
     Requests, SlowClientTest,
     testing::Values(TSlowCase{"FirstRequest", ""},
-                    TSlowCase{"AfterAnAnswerOnAKeptAliveConnection", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"}),
+                    TSlowCase{"AfterAnAnswerOnAKeptAliveConnection",
+                              "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"}),
     [](const testing::TestParamInfo<TSlowCase>& info) { return std::string(info.param.What); });
 
 // The HTTP layer would read such a body until its idle time-out and answer
@@ -149,8 +152,8 @@ TEST(UnknownTransferCodingTest, IsRefusedAtOnceAndTheConnectionClosed) {
     for (const std::string coding : {"gzip", "chunky", "gzip, chunked"}) {
         TSlowClient client(server.Port());
         ASSERT_TRUE(client.Connected());
-        ASSERT_TRUE(client.Send("POST /?localfile=/tmp/none HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: " + coding +
-                                "\r\n\r\n5\r\nhello\r\n"));
+        ASSERT_TRUE(client.Send("POST /?localfile=/tmp/none HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Transfer-Encoding: " + coding + "\r\n\r\n5\r\nhello\r\n"));
         EXPECT_TRUE(client.ReadUntilClosed().starts_with("HTTP/1.1 501 ")) << coding;
     }
 }
