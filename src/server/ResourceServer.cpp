@@ -40,6 +40,13 @@ constexpr int kPortDraws = 100;
 // Stopping does not wait for it: the daemon closes every connection at once.
 constexpr unsigned kConnectionTimeoutSeconds = 60;
 
+// The daemon splits its connection limit evenly over its pool threads, while
+// the kernel hands new connections to whichever thread accepts first. With
+// the default total (1,020) one thread could fill its half while the other
+// idles, and further clients would wait unaccepted until a time-out frees a
+// place; so each thread may hold as many as the whole default.
+constexpr unsigned kConnectionsPerThread = 1020;
+
 struct TDestroyResponse {
     void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
 };
@@ -330,6 +337,7 @@ public:
             nullptr, &TRequestHandler::Access, const_cast<TRequestHandler*>(FHandler.get()),
             MHD_OPTION_SOCK_ADDR, address,
             MHD_OPTION_THREAD_POOL_SIZE, poolThreads,
+            MHD_OPTION_CONNECTION_LIMIT, poolThreads * kConnectionsPerThread,
             MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds,
             MHD_OPTION_NOTIFY_COMPLETED, &TRequestHandler::Completed, FHandler->HeaderWatch(),
             MHD_OPTION_NOTIFY_CONNECTION, &TRequestHandler::ConnectionChanged, FHandler->HeaderWatch(),
