@@ -21,6 +21,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 using namespace corvane;
@@ -61,7 +64,9 @@ std::string Exchange(const std::string& request, std::chrono::milliseconds pause
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(Server()->Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FUZZ_CHECK(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (connected != 0) std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
+    FUZZ_CHECK(connected == 0);
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t count = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -92,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplaceAll(request, "{PORT}", std::to_string(Server()->Port()));
     ReplaceAll(request, "{TOKEN}", Server()->AccessToken());
     Exchange(request + probe, std::chrono::milliseconds(100));
-    FUZZ_CHECK(Exchange(probe, std::chrono::seconds(10)).starts_with("HTTP/1.1 200"));
+    const std::string answer = Exchange(probe, std::chrono::seconds(10));
+    if (!answer.starts_with("HTTP/1.1 200")) std::fprintf(stderr, "the probe was answered: \"%.200s\"\n", answer.c_str());
+    FUZZ_CHECK(answer.starts_with("HTTP/1.1 200"));
     return 0;
 }
