@@ -1,6 +1,7 @@
 #include "server/ResourceServer.h"
 
 #include "base/AsciiCase.h"
+#include "base/CallGuarded.h"
 #include "base/FileIo.h"
 #include "json/Base64.h"
 #include "json/Parser.h"
@@ -8,6 +9,7 @@
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "server/ContentTypes.h"
+#include "server/HeaderWatch.h"
 
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -36,6 +38,13 @@ constexpr int kPortDraws = 100;
 // Idle keep-alive connections and stalled clients are closed after this long.
 // Stopping does not wait for it: the daemon closes every connection at once.
 constexpr unsigned kConnectionTimeoutSeconds = 60;
+
+// The daemon splits its connection limit evenly over its pool threads, while
+// the kernel hands new connections to whichever thread accepts first. With
+// the default total (1,020) one thread could fill its half while the other
+// idles, and further clients would wait unaccepted until a time-out frees a
+// place; so each thread may hold as many as the whole default.
+constexpr unsigned kConnectionsPerThread = 1020;
 
 struct TDestroyResponse {
     void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
@@ -119,6 +128,15 @@ MHD_Result SendEmpty(MHD_Connection* connection, unsigned status = MHD_HTTP_OK) 
     return Send(connection, status, BorrowedBody({}));
 }
 
+// The HTTP layer reads the body of any transfer coding but "chunked" until
+// the idle time-out, even after the client has stopped sending, and only
+// then answers. Such a request is refused at once instead.
+bool HasUnknownTransferCoding(MHD_Connection* connection) {
+    const char* coding =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    return coding && !base::SameText(coding, "chunked");
+}
+
 // 128 bits from the kernel's generator, as hex text.
 std::string NewAccessToken() {
     std::array<unsigned char, 16> bits{};
@@ -156,8 +174,11 @@ bool HasIpv6Loopback() {
 class TRequestHandler {
 public:
     TRequestHandler(std::shared_ptr<const IContentSource> content, base::TEvent<> onNotFound, int port,
-                    std::string accessToken)
-        : FContent(std::move(content)), FOnNotFound(std::move(onNotFound)), FAccessToken(std::move(accessToken)) {
+                    std::string accessToken, std::shared_ptr<THeaderWatch> headerWatch)
+        : FContent(std::move(content)),
+          FOnNotFound(std::move(onNotFound)),
+          FAccessToken(std::move(accessToken)),
+          FHeaderWatch(std::move(headerWatch)) {
         const std::string suffix = ":" + std::to_string(port);
         FHosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
         for (std::size_t i = 0; i < FHosts.size(); ++i) FOrigins[i] = "http://" + FHosts[i];
@@ -171,8 +192,11 @@ public:
     static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char*, const char* uploadData, std::size_t* uploadSize, void** request) {
         try {
+            const auto& handler = *static_cast<const TRequestHandler*>(cls);
             if (!*request) {
                 *request = std::make_unique<std::string>().release();
+                handler.FHeaderWatch->HeadersIn(connection);
+                if (HasUnknownTransferCoding(connection)) return SendEmpty(connection, MHD_HTTP_NOT_IMPLEMENTED);
                 return MHD_YES;
             }
             auto& body = *static_cast<std::string*>(*request);
@@ -181,16 +205,34 @@ public:
                 *uploadSize = 0;
                 return MHD_YES;
             }
-            return static_cast<const TRequestHandler*>(cls)->Answer(connection, method, url, body);
+            return handler.Answer(connection, method, url, body);
         } catch (...) {
             return MHD_NO;  // closes the connection
         }
     }
 
     // Releases the body buffer once its request is over, answered or not.
-    static void Completed(void*, MHD_Connection*, void** request, MHD_RequestTerminationCode) {
+    static void Completed(void* cls, MHD_Connection* connection, void** request, MHD_RequestTerminationCode) {
         Release<std::string>(*request);
+        base::CallGuarded("the resource server's header watch",
+                          [&] { static_cast<THeaderWatch*>(cls)->Answered(connection); });
     }
+
+    // Starts and ends the header watch of each connection.
+    static void ConnectionChanged(void* cls, MHD_Connection* connection, void**,
+                                  MHD_ConnectionNotificationCode change) {
+        auto& watch = *static_cast<THeaderWatch*>(cls);
+        base::CallGuarded("the resource server's header watch", [&] {
+            if (change == MHD_CONNECTION_NOTIFY_CLOSED) {
+                watch.Closed(connection);
+            } else if (const MHD_ConnectionInfo* info =
+                           MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+                watch.Opened(connection, info->connect_fd);
+            }
+        });
+    }
+
+    THeaderWatch* HeaderWatch() const { return FHeaderWatch.get(); }
 
 private:
     MHD_Result Answer(MHD_Connection* connection, std::string_view method, std::string_view path,
@@ -276,6 +318,7 @@ private:
     std::string FAccessToken;
     std::array<std::string, 3> FHosts;
     std::array<std::string, 3> FOrigins;
+    std::shared_ptr<THeaderWatch> FHeaderWatch;
 };
 
 }  // namespace
@@ -310,8 +353,10 @@ public:
             nullptr, &TRequestHandler::Access, const_cast<TRequestHandler*>(FHandler.get()),
             MHD_OPTION_SOCK_ADDR, address,
             MHD_OPTION_THREAD_POOL_SIZE, poolThreads,
+            MHD_OPTION_CONNECTION_LIMIT, poolThreads * kConnectionsPerThread,
             MHD_OPTION_CONNECTION_TIMEOUT, kConnectionTimeoutSeconds,
-            MHD_OPTION_NOTIFY_COMPLETED, &TRequestHandler::Completed, nullptr,
+            MHD_OPTION_NOTIFY_COMPLETED, &TRequestHandler::Completed, FHandler->HeaderWatch(),
+            MHD_OPTION_NOTIFY_CONNECTION, &TRequestHandler::ConnectionChanged, FHandler->HeaderWatch(),
             MHD_OPTION_UNESCAPE_CALLBACK, &Unescape, nullptr,
             MHD_OPTION_END));
         return FDaemon != nullptr;
@@ -331,9 +376,11 @@ void TResourceServer::Start(std::mt19937& generator) {
     Stop();
     const bool ipv6 = HasIpv6Loopback();
     std::uniform_int_distribution<int> draw(0, kPortCount - 1);
+    const auto headerWatch = std::make_shared<THeaderWatch>(HeaderTimeout);
     for (int attempt = 0; attempt < kPortDraws; ++attempt) {
         const int port = kFirstPort + draw(generator);
-        const auto handler = std::make_shared<const TRequestHandler>(FContent, OnNotFound, port, FAccessToken);
+        const auto handler =
+            std::make_shared<const TRequestHandler>(FContent, OnNotFound, port, FAccessToken, headerWatch);
         std::vector<std::unique_ptr<TListener>> listeners;
         const auto listen = [&](bool onIpv6) {
             return listeners.emplace_back(std::make_unique<TListener>(handler))->Listen(onIpv6, port);

@@ -3,6 +3,7 @@
 #include "base/Event.h"
 #include "server/ContentSource.h"
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,7 +16,8 @@ namespace corvane::server {
 // the application's files from its content source (the payload's archive, or
 // the application's folder) plus the "localfile" read and write routes, which
 // answer only requests with the access cookie. Request threads share nothing
-// mutable but what the content source keeps.
+// mutable but what the content source keeps and the header deadlines of the
+// connections (see THeaderWatch).
 class TResourceServer {
 public:
     explicit TResourceServer(std::shared_ptr<const IContentSource> content);
@@ -27,6 +29,12 @@ public:
     // Called on a server thread after every not-found answer of the archive
     // route, possibly on several threads at once. Set it before Start.
     base::TEvent<> OnNotFound;
+
+    // How long a client may take to send a request's headers, counted from
+    // its connecting or from the previous answer on a kept-alive connection;
+    // then it is disconnected. As long as an idle connection is kept, so that
+    // only clients still sending are cut short. Set it before Start.
+    std::chrono::milliseconds HeaderTimeout = std::chrono::seconds(60);
 
     // Stops a running listener, then listens on 1024 + a uniform draw below
     // 64512, drawing again while the port cannot be taken. Returns once the

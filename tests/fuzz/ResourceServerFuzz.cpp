@@ -3,16 +3,28 @@
 // so that the request line, Host, Origin, cookie and query of both the archive
 // and the local file routes are reached. Whatever the bytes, the server
 // answers or closes the connection, and serves the next request.
+//
+// A request that asks to close the connection follows the input, so that
+// the server ends the exchange at once: a kept-alive connection that the
+// client merely half-closes is only let go at the server's time-outs. Input
+// that ends inside a request takes it as more of that request instead, and
+// the half-close then mostly ends it; where the server goes on waiting for
+// more of the request, a pause in its answer ends the exchange with a reset.
 #include "fuzz/FuzzSupport.h"
 #include "server/ResourceCache.h"
 #include "server/ResourceServer.h"
 #include "support/ZipFixture.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 using namespace corvane;
@@ -37,17 +49,26 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
         text.replace(at, placeholder.size(), value);
 }
 
-// The whole answer, up to the server's close; empty when it never answered.
-std::string Exchange(const std::string& request) {
+// The answer up to the server's close, or up to a pause of `pause` in it;
+// empty when it never answered.
+std::string Exchange(const std::string& request, std::chrono::milliseconds pause) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     FUZZ_CHECK(fd >= 0);
-    const timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    // Each connection the server closes leaves its address pair waiting for
+    // a minute, which at this rate would use up the client ports of a single
+    // address; so the client's address goes round 127.0.0.2 to 127.0.0.254.
+    static unsigned nextSource = 0;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + nextSource++ % 253);
+    FUZZ_CHECK(::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(Server()->Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FUZZ_CHECK(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (connected != 0) std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
+    FUZZ_CHECK(connected == 0);
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t count = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -57,8 +78,15 @@ std::string Exchange(const std::string& request) {
     ::shutdown(fd, SHUT_WR);
     std::string answer;
     char buffer[4096];
-    ssize_t count;
-    while ((count = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(count));
+    pollfd readable{fd, POLLIN, 0};
+    ssize_t count = 0;
+    while (::poll(&readable, 1, static_cast<int>(pause.count())) > 0 &&
+           (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    // A reset, so that a server still waiting lets the connection go at once.
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(fd);
     return answer;
 }
@@ -66,11 +94,13 @@ std::string Exchange(const std::string& request) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string probe = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     std::string request(fuzz::Bytes(data, size));
     ReplaceAll(request, "{PORT}", std::to_string(Server()->Port()));
     ReplaceAll(request, "{TOKEN}", Server()->AccessToken());
-    Exchange(request);
-    const std::string probe = "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    FUZZ_CHECK(Exchange(probe).starts_with("HTTP/1.1 200"));
+    Exchange(request + probe, std::chrono::milliseconds(100));
+    const std::string answer = Exchange(probe, std::chrono::seconds(10));
+    if (!answer.starts_with("HTTP/1.1 200")) std::fprintf(stderr, "the probe was answered: \"%.200s\"\n", answer.c_str());
+    FUZZ_CHECK(answer.starts_with("HTTP/1.1 200"));
     return 0;
 }
