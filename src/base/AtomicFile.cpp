@@ -1,10 +1,12 @@
 #include "base/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -36,12 +38,32 @@ void SyncFolder(const std::filesystem::path& target) {
     ::close(fd);
 }
 
+std::string SiblingPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + "."; }
+
+// A writer killed between creating its file and renaming it left the file
+// behind; one whose process is gone will never finish it. Files of a live
+// process, or of another name, are not ours to touch.
+void RemoveAbandonedSiblings(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = SiblingPrefix(target);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        const auto [end, parsed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (parsed != std::errc() || pid <= 0 || *end != '-') continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), error);
+    }
+}
+
 }  // namespace
 
 int CreateSiblingFile(const std::filesystem::path& target, std::string& siblingName) {
     static unsigned counter = 0;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string prefix = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-";
+    const std::string prefix = SiblingPrefix(target) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         siblingName = (folder / (prefix + std::to_string(counter++) + ".tmp")).string();
         const int fd = ::open(siblingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -75,6 +97,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         throw Failure(path, error);
     }
     SyncFolder(target);
+    RemoveAbandonedSiblings(target);
 }
 
 }  // namespace corvane::base

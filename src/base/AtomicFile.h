@@ -15,7 +15,9 @@ int CreateSiblingFile(const std::filesystem::path& target, std::string& siblingN
 // it, reach the disk, and the new file is renamed over the old one, so a crash
 // or a full disk never leaves a half-written file. An existing file keeps its
 // permission bits. Throws std::runtime_error naming the file when any step
-// fails; the old file is then untouched and no temporary file remains.
+// fails; the old file is then untouched and no temporary file remains. Files
+// that writers of this name, killed before they finished, left beside it go
+// once a write succeeds.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace corvane::base

@@ -2,7 +2,12 @@
 
 #include "bridge/Protocol.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace corvane;
 using test::ReadBytes;
@@ -76,6 +81,25 @@ TEST_F(FileReplaceTest, ReplacesByRenameKeepingTheMode) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadBytes(PathOf("f")), "new");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old");
+}
+
+// A writer killed before its rename leaves its file; the next write of that
+// name removes it, but not the file of a live writer or of another name.
+TEST_F(FileReplaceTest, FilesLeftByKilledWritersGoWithTheNextWrite) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string abandoned = PathOf(".f." + std::to_string(gone) + "-0.tmp");
+    const std::vector<std::string> kept = {PathOf(".f." + std::to_string(::getpid()) + "-99.tmp"),
+                                           PathOf(".g." + std::to_string(gone) + "-0.tmp"), PathOf(".f.x-0.tmp")};
+    WriteBytes(abandoned, "half");
+    for (const std::string& path : kept) WriteBytes(path, "keep");
+
+    Save(PathOf("f"), "new");
+
+    EXPECT_EQ(ReadBytes(PathOf("f")), "new");
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 TEST_F(FileReplaceTest, NewFileGetsTheUsualMode) {
