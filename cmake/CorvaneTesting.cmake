@@ -1,3 +1,10 @@
+# The time limit of a whole test executable run on a display. Instrumented,
+# unoptimized sanitizer builds take several times as long.
+set(CORVANE_DISPLAY_TEST_TIMEOUT 120)
+if(CORVANE_SANITIZE)
+  set(CORVANE_DISPLAY_TEST_TIMEOUT 900)
+endif()
+
 # corvane_add_test(NAME SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [TIMEOUT s])
 # One GoogleTest executable; every test case becomes a CTest test.
 function(corvane_add_test name)
