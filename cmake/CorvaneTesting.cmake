@@ -1,3 +1,12 @@
+# The time limit of a whole test executable run on a display. Instrumented,
+# unoptimized sanitizer builds take several times as long.
+# The long ones (many applications, or 100 MB messages) get five times that.
+set(CORVANE_DISPLAY_TEST_TIMEOUT 120)
+if(CORVANE_SANITIZE)
+  set(CORVANE_DISPLAY_TEST_TIMEOUT 900)
+endif()
+math(EXPR CORVANE_LONG_DISPLAY_TEST_TIMEOUT "5 * ${CORVANE_DISPLAY_TEST_TIMEOUT}")
+
 # corvane_add_test(NAME SOURCES a.cpp ... LIBS lib ... [LABELS l ...] [TIMEOUT s]
 #                  [PROPERTIES name value ...])
 # One GoogleTest executable; every test case becomes a CTest test with the

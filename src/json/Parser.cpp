@@ -4,6 +4,7 @@
 #include <rapidjson/reader.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace corvane::json {
@@ -14,6 +15,18 @@ namespace {
 // so nesting beyond this fails the parse instead of exhausting the stack later.
 constexpr std::size_t kMaxDepth = 512;
 
+// The reader turns an escaped lone low surrogate (JSON.stringify writes one as
+// \udc00) into the three bytes of a surrogate, which are not UTF-8. Each
+// becomes U+FFFD, as the page's own TextEncoder would make it.
+std::string WellFormed(const char* text, rapidjson::SizeType length) {
+    std::string out(text, length);
+    for (std::size_t at = out.find('\xED'); at != std::string::npos; at = out.find('\xED', at + 1)) {
+        if (at + 2 < out.size() && static_cast<unsigned char>(out[at + 1]) >= 0xA0)
+            out.replace(at, 3, "\xEF\xBF\xBD");
+    }
+    return out;
+}
+
 // Receives the reader's events and builds the Value tree without recursion.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
@@ -23,10 +36,10 @@ public:
         return Emit(Value::Number(std::string(text, length)));
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        return Emit(Value::String(std::string(text, length)));
+        return Emit(Value::String(WellFormed(text, length)));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        FPendingKey.assign(text, length);
+        FPendingKey = WellFormed(text, length);
         return true;
     }
     bool StartObject() { return Open(Value::MakeObject()); }

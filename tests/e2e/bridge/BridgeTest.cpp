@@ -237,7 +237,8 @@ TEST_F(TBridgeTest, LargeBytesRoundTripExactly) {
   await reportDone();
 })();
 )js");
-    const TAppRun run = RunUntilFinished();
+    // Five megabytes each way take far longer in an instrumented build.
+    const TAppRun run = RunUntilFinished(std::chrono::seconds{180});
     ASSERT_TRUE(run.Finished) << run.Describe();
     EXPECT_EQ(run.Result("same"), json::Value::Boolean(true)) << run.Describe();
     EXPECT_EQ(std::filesystem::file_size(file), 5000001u);

@@ -49,6 +49,10 @@ TEST(Parser, StringEscapesBecomeUtf8) {
         {R"("a\u0000b")", "a\0b"s},
         {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
         {"\"\xC3\xA9\xF0\x9F\x98\x80\"", "\xC3\xA9\xF0\x9F\x98\x80"},
+        // A lone low surrogate, as JSON.stringify writes one, is not UTF-8.
+        {R"("x\ude00y")", "x\xEF\xBF\xBDy"},
+        {R"("\ud41d\ude00\ude00")", "\xED\x90\x9D\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {R"("\ud7ff")", "\xED\x9F\xBF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
