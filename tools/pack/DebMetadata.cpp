@@ -70,18 +70,7 @@ bool IsReverseDns(std::string_view id) {
 }
 
 // "local.corvane." and the name's letters and digits.
-std::string DefaultId(const std::string& name) {
-    std::string element;
-    for (char c : name) {
-        if (IsAsciiLetter(c) || IsAsciiDigit(c)) {
-            element += c;
-        }
-    }
-    if (element.empty() || IsAsciiDigit(element.front())) {
-        element.insert(0, "App");
-    }
-    return "local.corvane." + element;
-}
+std::string DefaultId(const std::string& name) { return "local.corvane." + IdElement(name); }
 
 // The Id's last element in lower case with "-" for "_".
 std::string PackageName(const std::string& id) {
@@ -212,6 +201,15 @@ std::string RoffEscaped(std::string_view text) {
 }
 
 }  // namespace
+
+std::string IdElement(const std::string& name) {
+    std::string element;
+    for (char c : name) {
+        if (IsAsciiLetter(c) || IsAsciiDigit(c)) element += c;
+    }
+    if (element.empty() || IsAsciiDigit(element.front())) element.insert(0, "App");
+    return element;
+}
 
 TDebMetadata ReadDebMetadata(const json::Value& manifest, const std::string& folderName,
                              const std::string& maintainer, int year) {

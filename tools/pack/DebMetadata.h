@@ -25,6 +25,9 @@ struct TDebMetadata {
 // Reads and checks the keys. `folderName` gives the default name and
 // `maintainer`, when not empty, the default maintainer; else it is made from
 // the Id. Throws std::runtime_error with one sentence naming the key at fault.
+// The name's letters and digits, as the last element of an application Id.
+std::string IdElement(const std::string& name);
+
 TDebMetadata ReadDebMetadata(const json::Value& manifest, const std::string& folderName,
                              const std::string& maintainer, int year);
 

@@ -1,5 +1,7 @@
 #include "ProjectScaffold.h"
 
+#include "DebMetadata.h"
+
 #include "base/FileIo.h"
 #include "json/Value.h"
 #include "json/Writer.h"
@@ -36,6 +38,10 @@ std::string HtmlText(std::string_view text) {
 std::string ManifestText(const std::string& name) {
     return "{\n"
            "  \"Name\": " + Quoted(name) + ",\n"
+           // A placeholder domain the author replaces; the Debian package's
+           // maintainer and desktop entry are made from it.
+           "  \"Id\": " + Quoted("com.example." + IdElement(name)) + ",\n"
+           "  \"Comment\": \"Desktop application made with Corvane\",\n"
            "  \"MainForm\": " + Quoted(kMainForm) + ",\n"
            "  \"ProjectHTML\": \"index.html\",\n"
            "  \"DebugMode\": \"disabled\",\n"

@@ -112,6 +112,19 @@ TEST(DemoDeb, LintianFindsNoErrors) {
     EXPECT_THAT("\n" + lintian.Out, Not(HasSubstr("\nE: "))) << lintian.Out << lintian.Err;
 }
 
+// A new application, as --init makes it, packages without lintian errors,
+// whoever runs the tool.
+TEST(NewApplicationDeb, LintianFindsNoErrors) {
+    const TTempFolder folder;
+    const std::string app = (*folder / "hello").string();
+    const std::string deb = (*folder / "hello.deb").string();
+    ASSERT_EQ(RunTool(Pack, {"--init", app}).ExitCode, 0);
+    const TToolRun packed = RunTool(Pack, {app, "--deb", deb, "--host", Pack});
+    ASSERT_EQ(packed.ExitCode, 0) << packed.Err;
+    const TToolRun lintian = RunTool("lintian", {"--no-cfg", deb});
+    EXPECT_THAT("\n" + lintian.Out, Not(HasSubstr("\nE: "))) << lintian.Out << lintian.Err;
+}
+
 // dpkg installs into a root of its own with its own database; the system's is
 // not touched.
 TEST(DemoDeb, InstallsIntoAnotherRootAndHoldsThePayload) {
