@@ -100,9 +100,18 @@ DateTimeParts DecodeDateTime(TDateTime value) {
 
 std::string DateTimeToText(TDateTime value) {
     const DateTimeParts p = DecodeDateTime(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second, p.millisecond);
+    // Written by hand: rows of dates go through here by the hundred thousand.
+    std::string text = "0000-00-00T00:00:00.000Z";
+    const auto put = [&text](std::size_t end, int number) {
+        for (std::size_t at = end; number > 0; number /= 10) text[--at] = static_cast<char>('0' + number % 10);
+    };
+    put(4, p.year);
+    put(7, p.month);
+    put(10, p.day);
+    put(13, p.hour);
+    put(16, p.minute);
+    put(19, p.second);
+    put(23, p.millisecond);
     return text;
 }
 

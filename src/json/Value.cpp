@@ -16,6 +16,12 @@ Value Value::Number(std::string text) {
     return result;
 }
 
+Value Value::Written(std::vector<std::string> asciiJsonPieces) {
+    Value result;
+    result.FData = WrittenText{std::move(asciiJsonPieces)};
+    return result;
+}
+
 Value Value::Number(std::int64_t value) {
     return Number(std::to_string(value));
 }
@@ -59,6 +65,10 @@ const Value::Array& Value::items() const {
 
 Value::Array& Value::items() {
     return std::get<Array>(FData);
+}
+
+const std::vector<std::string>& Value::writtenPieces() const {
+    return std::get<WrittenText>(FData).pieces;
 }
 
 const Value::Object& Value::members() const {

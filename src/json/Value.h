@@ -9,7 +9,9 @@
 
 namespace corvane::json {
 
-enum class Kind { Null, Boolean, Number, String, Array, Object };
+// Written: JSON text made ahead by the writer (json/Writer.h), which copies it
+// as it stands; it lets a large answer go out without living as values.
+enum class Kind { Null, Boolean, Number, String, Array, Object, Written };
 
 // A JSON value as the message protocol needs it: numbers keep the exact text
 // they were written with (12.50 stays 12.50), objects keep their members in
@@ -23,6 +25,8 @@ public:
     Value() = default;  // null
     static Value Boolean(bool value);
     static Value Number(std::string text);  // the text must be a JSON number
+    // JSON text in pieces, as WriteAscii writes it; the pieces join into one value.
+    static Value Written(std::vector<std::string> asciiJsonPieces);
     static Value Number(std::int64_t value);
     static Value String(std::string text);  // UTF-8
     static Value MakeArray();
@@ -41,6 +45,7 @@ public:
     const std::string& text() const;  // a string's value or a number's text
     const Array& items() const;
     Array& items();
+    const std::vector<std::string>& writtenPieces() const;
     const Object& members() const;
     Object& members();
 
@@ -59,7 +64,11 @@ private:
         std::string text;
         friend bool operator==(const NumberText&, const NumberText&) = default;
     };
-    std::variant<std::monostate, bool, NumberText, std::string, Array, Object> FData;
+    struct WrittenText {
+        std::vector<std::string> pieces;
+        friend bool operator==(const WrittenText&, const WrittenText&) = default;
+    };
+    std::variant<std::monostate, bool, NumberText, std::string, Array, Object, WrittenText> FData;
 };
 
 struct Value::Member {

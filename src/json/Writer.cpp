@@ -91,6 +91,9 @@ void AppendValue(Out& out, const Value& value) {
     case Kind::Number:
         out.Append(value.text());
         break;
+    case Kind::Written:
+        for (const std::string& piece : value.writtenPieces()) out.Append(piece);
+        break;
     case Kind::String:
         AppendString(out, value.text());
         break;
@@ -128,6 +131,24 @@ std::string WriteAscii(const Value& value) {
     TTextOut out{text};
     AppendValue(out, value);
     return text;
+}
+
+void TAsciiArrayWriter::Push(const Value& item) {
+    // Pieces of a fixed size, so that a growing text is never copied.
+    constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+    if (FPieces.empty() || FPieces.back().size() >= kPieceSize) {
+        FPieces.emplace_back().reserve(kPieceSize + kPieceSize / 4);
+    }
+    std::string& piece = FPieces.back();
+    piece.push_back(FPieces.size() == 1 && piece.empty() ? '[' : ',');
+    TTextOut out{piece};
+    AppendValue(out, item);
+}
+
+Value TAsciiArrayWriter::Finish() && {
+    if (FPieces.empty()) FPieces.emplace_back("[");
+    FPieces.back().push_back(']');
+    return Value::Written(std::move(FPieces));
 }
 
 std::string WriteAsciiBase64(const Value& value, std::string_view prefix, std::string_view suffix) {

@@ -98,15 +98,16 @@ void GetRows(bridge::TCorvaneConnector& connector, const json::Value& data) {
         }
     }
 
-    json::Value rows = json::Value::MakeArray();
+    json::TAsciiArrayWriter rows;
     for (; !query.Eof(); query.Next()) {
         json::Value row = json::Value::MakeObject();
+        row.members().reserve(columns.size());
         for (const TColumn& column : columns) row.add(column.Name, TextForm(query.Value(column.Field), column.FieldType));
-        rows.push(std::move(row));
+        rows.Push(row);
     }
     json::Value answer = json::Value::MakeObject();
     answer.add("GUID", json::Value::String(guid));
-    answer.add("Rows", std::move(rows));
+    answer.add("Rows", std::move(rows).Finish());
     connector.SendWebMessage(bridge::NM_DB_SETROWS, std::move(answer));
 }
 
@@ -236,25 +237,26 @@ void ExecSql(bridge::TCorvaneConnector& connector, const json::Value& data) {
         if (!position) return;
         IDbSession& session = ConnectionRegistry()[*position].FDConnection->Session();
 
-        json::Value rows = json::Value::MakeArray();
+        json::TAsciiArrayWriter rows;
         std::int64_t rowsAffected = 0;
         if (IsQuery(sql)) {
-            // Streamed straight into the answer: the rows are not kept.
+            // Streamed straight into the answer's text: the rows are not kept.
             const std::unique_ptr<IDbCursor> cursor = session.OpenCursor(sql, {});
             const std::vector<TColumnInfo>& columns = cursor->Columns();
             for (TDbRow values; cursor->Fetch(values);) {
                 json::Value row = json::Value::MakeObject();
+                row.members().reserve(columns.size());
                 for (std::size_t field = 0; field < columns.size(); ++field) {
                     row.add(columns[field].Name, TypedForm(values[field], columns[field].FieldType));
                 }
-                rows.push(std::move(row));
+                rows.Push(row);
             }
         } else {
             rowsAffected = session.Execute(sql, {});
         }
         json::Value answer = json::Value::MakeObject();
         answer.add("GUID", json::Value::String(name));
-        answer.add("Rows", std::move(rows));
+        answer.add("Rows", std::move(rows).Finish());
         answer.add("RowsAffected", json::Value::Number(rowsAffected));
         connector.SendWebMessage(bridge::NM_DB_EXECSQL, std::move(answer));
     } catch (const std::exception& error) {

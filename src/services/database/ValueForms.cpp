@@ -5,9 +5,8 @@
 #include "json/PayloadGetters.h"
 #include "services/database/drivers/Driver.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace corvane::services::database {
 
@@ -54,10 +53,12 @@ std::string FormatFloat(double value) {
     if (value == 0) return "0";
     // Rounded to 15 significant digits first: the rounding decides the notation.
     char scientific[40];
-    std::snprintf(scientific, sizeof scientific, "%.*e", SignificantDigits - 1, value);
-    const std::string text = scientific;
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific,
+                                       SignificantDigits - 1);
+    const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
     const auto e = text.find('e');
-    const int exponent = std::atoi(text.c_str() + e + 1);
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
     std::string digits;
     for (std::size_t i = 0; i < e; ++i) {
         if (text[i] >= '0' && text[i] <= '9') digits += text[i];

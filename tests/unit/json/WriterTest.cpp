@@ -97,5 +97,28 @@ TEST(Writer, Base64FormIsTheBase64OfTheTextBetweenPrefixAndSuffix) {
     }
 }
 
+TEST(Writer, ArrayWrittenItemByItemReadsAsTheArrayOfItsValues) {
+    // None, one, and enough rows to fill several pieces of the writer.
+    for (const std::size_t count : {0, 1, 40'000}) {
+        Value array = Value::MakeArray();
+        TAsciiArrayWriter writer;
+        for (std::size_t i = 0; i < count; ++i) {
+            Value row = Value::MakeObject();
+            row.add("id", Value::Number(static_cast<std::int64_t>(i)));
+            row.add("name", Value::String("caf\xC3\xA9 \"" + std::string(i % 50, 'x')));
+            writer.Push(row);
+            array.push(std::move(row));
+        }
+        Value answer = Value::MakeObject();
+        answer.add("Rows", std::move(writer).Finish());
+        answer.add("RowsAffected", Value::Number("0"));
+        Value expected = Value::MakeObject();
+        expected.add("Rows", std::move(array));
+        expected.add("RowsAffected", Value::Number("0"));
+        EXPECT_EQ(WriteAscii(answer), WriteAscii(expected)) << count;
+        EXPECT_EQ(WriteAsciiBase64(answer, "f('", "');"), WriteAsciiBase64(expected, "f('", "');")) << count;
+    }
+}
+
 }  // namespace
 }  // namespace corvane::json
