@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace corvane::base {
@@ -20,11 +19,22 @@ namespace {
 }
 
 void WriteInPlace(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) ThrowFileError("Cannot write", path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) ThrowFileError("Cannot write", path);
+    // Opened without blocking, so that a pipe nobody reads fails at once
+    // instead of hanging; the writes then wait as usual.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) ThrowFileError("Cannot write", path);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            const int error = count < 0 ? errno : EIO;
+            ::close(fd);
+            ThrowFileError("Cannot write", path, error);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::close(fd) != 0) ThrowFileError("Cannot write", path);
 }
 
 // A file renamed into the folder needs the right to add names there.
@@ -34,9 +44,10 @@ bool FolderTakesNewFiles(const std::filesystem::path& file) {
 }
 
 // A rename gives the name a new file of ours: that loses further hard links,
-// another owner or group, and would overwrite a file we may not write.
+// another owner or group, would overwrite a file we may not write, and would
+// put a file in place of a device or pipe.
 bool RenameKeeps(const std::string& path, const struct stat& status) {
-    return status.st_nlink == 1 && status.st_uid == ::geteuid() && status.st_gid == ::getegid() &&
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid() && status.st_gid == ::getegid() &&
            ::access(path.c_str(), W_OK) == 0;
 }
 
@@ -48,15 +59,22 @@ bool IsExistingFile(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that opening a pipe with no writer cannot hang; only a
+    // regular file is read, since a pipe or a device may never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) ThrowFileError("Cannot read", path);
-    // Read straight into the string, sized for a regular file at once. Once
-    // it is full, a buffer on the stack finds the end, or more of a file that
-    // grew meanwhile or has no size.
-    std::string bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        throw std::system_error(error, std::generic_category(),
+                                "Cannot read the file \"" + path + "\", which is not a regular file");
+    }
+    // Read straight into the string, sized at once. Once it is full, a buffer
+    // on the stack finds the end, or more of a file that grew meanwhile or has
+    // no size (as files under /proc).
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t size = 0;
-    if (struct stat status {}; ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        bytes.resize(static_cast<std::size_t>(status.st_size));
     char more[65536];
     for (;;) {
         const bool full = size == bytes.size();

@@ -2,6 +2,8 @@
 
 #include "bridge/Protocol.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 
 using namespace corvane;
@@ -101,8 +103,13 @@ TEST_F(FileReadRequestTest, BackslashesInTheNameReadAsSlashes) {
 constexpr const char* kUnreadable = "/proc/self/mem";
 
 TEST_F(FileReadRequestTest, ByteReadThatFailsAnswersEmptyBytes) {
-    Post(bridge::NM_STRINGLIST_LOAD, R"({"GUID":"g1","FileName":")"s + kUnreadable + R"(","IsString":false,"IsAsync":true})");
-    EXPECT_EQ(Sent(), std::vector<std::string>{R"({"MessageID":36,"MessageData":{"Bytes":"","GUID":"g1"}})"});
+    // Also what would never end: a pipe without a writer, an endless device.
+    const std::string pipe = PathOf("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {std::string(kUnreadable), pipe, "/dev/zero"s}) {
+        Post(bridge::NM_STRINGLIST_LOAD, R"({"GUID":"g1","FileName":")" + path + R"(","IsString":false,"IsAsync":true})");
+        EXPECT_EQ(TakeSent(), std::vector<std::string>{R"({"MessageID":36,"MessageData":{"Bytes":"","GUID":"g1"}})"}) << path;
+    }
 }
 
 TEST_F(FileReadRequestTest, TextReadThatFailsEndsWithoutAnswer) {

@@ -2,6 +2,7 @@
 
 #include "bridge/Protocol.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +148,13 @@ TEST_F(FileReplaceTest, FolderInTheWayIsAnErrorAndStays) {
                 test::FailureReport(bridge::NM_STRINGLIST_SAVE, "Cannot write the file"));
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("f")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";
+}
+
+TEST_F(FileReplaceTest, PipeStaysAPipeAndWithoutAReaderIsAnError) {
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    EXPECT_THAT(test::CapturedStderr([&] { Save(PathOf("pipe"), "new"); }),
+                test::FailureReport(bridge::NM_STRINGLIST_SAVE, "Cannot write the file"));
+    EXPECT_TRUE(std::filesystem::is_fifo(PathOf("pipe")));
 }
 
 }  // namespace
