@@ -9,7 +9,9 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace corvane::base {
 
@@ -58,6 +60,16 @@ void RemoveAbandonedSiblings(const std::filesystem::path& target) {
     }
 }
 
+// Writers killed before this process began left their files already, so one
+// sweep per name is enough; a listing at every write would make writes into a
+// large folder slow.
+bool FirstWriteOf(const std::filesystem::path& target) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> swept;
+    const std::lock_guard lock(mutex);
+    return swept.insert(target.string()).second;
+}
+
 }  // namespace
 
 int CreateSiblingFile(const std::filesystem::path& target, std::string& siblingName) {
@@ -97,7 +109,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         throw Failure(path, error);
     }
     SyncFolder(target);
-    RemoveAbandonedSiblings(target);
+    if (FirstWriteOf(target)) RemoveAbandonedSiblings(target);
 }
 
 }  // namespace corvane::base
