@@ -4,6 +4,10 @@
 // and the local file routes are reached. Whatever the bytes, the server
 // answers or closes the connection, and serves the next request.
 //
+// libFuzzer's timer signal interrupts whichever thread it reaches, so every
+// wait of the client goes on after an interruption: taken for the end of the
+// answer, it once made a served probe look unanswered.
+//
 // A request that asks to close the connection follows the input, so that
 // the server ends the exchange at once: a kept-alive connection that the
 // client merely half-closes is only let go at the server's time-outs. Input
@@ -66,22 +70,34 @@ std::string Exchange(const std::string& request, std::chrono::milliseconds pause
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(Server()->Port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    if (connected != 0) std::fprintf(stderr, "connect: %s\n", std::strerror(errno));
+    int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    if (connected == EINTR) {
+        // The handshake goes on; its outcome comes when the socket is writable.
+        pollfd writable{fd, POLLOUT, 0};
+        while (::poll(&writable, 1, -1) < 0 && errno == EINTR) {}
+        socklen_t length = sizeof connected;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &connected, &length);
+    }
+    if (connected != 0) std::fprintf(stderr, "connect: %s\n", std::strerror(connected));
     FUZZ_CHECK(connected == 0);
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t count = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;  // the server may close early on a bad request
         sent += static_cast<std::size_t>(count);
     }
     ::shutdown(fd, SHUT_WR);
     std::string answer;
     char buffer[4096];
-    pollfd readable{fd, POLLIN, 0};
-    ssize_t count = 0;
-    while (::poll(&readable, 1, static_cast<int>(pause.count())) > 0 &&
-           (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+    for (;;) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(pause.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
         answer.append(buffer, static_cast<std::size_t>(count));
     }
     // A reset, so that a server still waiting lets the connection go at once.
