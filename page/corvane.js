@@ -232,21 +232,11 @@
   // space and proper padding) decodes the same there; anything else is
   // cleaned first.
   function base64ToBytes(text) {
-    if (nativeFromBase64) {
-      try {
-        return Uint8Array.fromBase64(text);
-      } catch {}
-    }
-    return binaryToBytes(base64ToBinary(text));
-  }
-
-  // The bytes as the characters U+0000 to U+00FF, cleaned as above.
-  function base64ToBinary(text) {
     try {
-      return atob(text);
+      return nativeFromBase64 ? Uint8Array.fromBase64(text) : binaryToBytes(atob(text));
     } catch {
       const digits = text.replace(/[^A-Za-z0-9+/]/g, "");
-      return atob(digits.length % 4 === 1 ? digits.slice(0, -1) : digits);
+      return binaryToBytes(atob(digits.length % 4 === 1 ? digits.slice(0, -1) : digits));
     }
   }
 
@@ -254,11 +244,8 @@
     return bytesToBase64(encoder.encode(JSON.stringify(message)));
   }
 
-  // The host writes its JSON in ASCII (\u escapes), which needs no UTF-8
-  // decoding: large answers skip a pass and a copy.
   function decodeTransportText(text) {
-    const binary = base64ToBinary(text);
-    return JSON.parse(/[\x80-\xff]/.test(binary) ? decoder.decode(binaryToBytes(binary)) : binary);
+    return JSON.parse(decoder.decode(base64ToBytes(text)));
   }
 
   function send(messageId, data) {
