@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/FileIo.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,16 +21,6 @@ namespace {
 
 std::runtime_error Failure(const std::string& path, int error) {
     return std::runtime_error("Cannot write the file \"" + path + "\": " + std::strerror(error));
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // The rename itself reaches the disk only with its folder.

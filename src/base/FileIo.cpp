@@ -24,15 +24,10 @@ void WriteInPlace(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) ThrowFileError("Cannot write", path);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            const int error = count < 0 ? errno : EIO;
-            ::close(fd);
-            ThrowFileError("Cannot write", path, error);
-        }
-        written += static_cast<std::size_t>(count);
+    if (!WriteAll(fd, bytes)) {
+        const int error = errno;
+        ::close(fd);
+        ThrowFileError("Cannot write", path, error);
     }
     if (::close(fd) != 0) ThrowFileError("Cannot write", path);
 }
@@ -47,11 +42,25 @@ bool FolderTakesNewFiles(const std::filesystem::path& file) {
 // another owner or group, would overwrite a file we may not write, and would
 // put a file in place of a device or pipe.
 bool RenameKeeps(const std::string& path, const struct stat& status) {
-    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid() && status.st_gid == ::getegid() &&
-           ::access(path.c_str(), W_OK) == 0;
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid() &&
+           status.st_gid == ::getegid() && ::access(path.c_str(), W_OK) == 0;
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return false;
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 bool IsExistingFile(const std::string& path) {
     struct stat status {};

@@ -8,6 +8,10 @@ namespace corvane::base {
 // The path exists and, symbolic links followed, is not a directory.
 bool IsExistingFile(const std::string& path);
 
+// Writes all of `bytes` to `fd`, going on after interruptions. False, with
+// errno set, when the file takes no more.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The whole file's bytes. Throws std::system_error naming the file.
 std::string ReadWholeFile(const std::string& path);
 

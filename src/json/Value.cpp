@@ -16,12 +16,6 @@ Value Value::Number(std::string text) {
     return result;
 }
 
-Value Value::Written(std::vector<std::string> asciiJsonPieces) {
-    Value result;
-    result.FData = WrittenText{std::move(asciiJsonPieces)};
-    return result;
-}
-
 Value Value::Number(std::int64_t value) {
     return Number(std::to_string(value));
 }
@@ -29,6 +23,12 @@ Value Value::Number(std::int64_t value) {
 Value Value::String(std::string text) {
     Value result;
     result.FData = std::move(text);
+    return result;
+}
+
+Value Value::Written(std::vector<std::string> asciiJsonPieces) {
+    Value result;
+    result.FData = WrittenText{std::move(asciiJsonPieces)};
     return result;
 }
 

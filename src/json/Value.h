@@ -25,10 +25,10 @@ public:
     Value() = default;  // null
     static Value Boolean(bool value);
     static Value Number(std::string text);  // the text must be a JSON number
-    // JSON text in pieces, as WriteAscii writes it; the pieces join into one value.
-    static Value Written(std::vector<std::string> asciiJsonPieces);
     static Value Number(std::int64_t value);
     static Value String(std::string text);  // UTF-8
+    // JSON text in pieces, as WriteAscii writes it; the pieces join into one value.
+    static Value Written(std::vector<std::string> asciiJsonPieces);
     static Value MakeArray();
     static Value MakeObject();
 

@@ -27,17 +27,10 @@ namespace fs = std::filesystem;
 }
 
 void WriteAll(int fd, const std::string& path, std::string_view bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            Fail("cannot write", path, error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    if (base::WriteAll(fd, bytes)) return;
+    const int error = errno;
+    ::close(fd);
+    Fail("cannot write", path, error);
 }
 
 // Whether `path` is absent, or an entry we may replace: a regular file or
