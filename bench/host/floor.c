@@ -12,7 +12,9 @@
 // way of reporting.
 // With FILE, message 36 is answered with FILE's bytes in the host's transport
 // text, built before the page asks, so that only its evaluation and the
-// page's decoding are timed; message 37 writes its "Bytes" to its "FileName".
+// page's decoding are timed; message 37 writes its "Bytes" to its "FileName";
+// GET /?localfile=... answers FILE as the host's route does, also built
+// beforehand, so that only WebKit's loading is timed.
 #include <libsoup/soup.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,7 +30,15 @@ typedef struct {
     // "Bytes":"..."}} as the host writes it, its GUID patched per request.
     GString* fileAnswer;
     char* fileJson;
+    // {"GUID":"","Bytes":"..."}, the local file route's answer for FILE.
+    GString* routeAnswer;
 } Floor;
+
+// What the server's handler is given.
+typedef struct {
+    const char* root;
+    Floor* floor;
+} Site;
 
 // One window with its view.
 typedef struct {
@@ -76,11 +86,17 @@ static void ServeFile(SoupServerMessage* message, const char* root, const char* 
 }
 
 static void HandleRequest(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
-                          gpointer root) {
+                          gpointer data) {
     (void)server;
+    const Site* site = data;
     const char* method = soup_server_message_get_method(message);
-    if (strcmp(method, SOUP_METHOD_GET) == 0) {
-        ServeFile(message, root, path);
+    GString* routeAnswer = site->floor->routeAnswer;
+    if (strcmp(method, SOUP_METHOD_GET) == 0 && routeAnswer && query && g_hash_table_contains(query, "localfile")) {
+        soup_server_message_set_status(message, SOUP_STATUS_OK, NULL);
+        soup_server_message_set_response(message, "application/json", SOUP_MEMORY_STATIC, routeAnswer->str,
+                                         routeAnswer->len);
+    } else if (strcmp(method, SOUP_METHOD_GET) == 0) {
+        ServeFile(message, site->root, path);
     } else if (strcmp(method, SOUP_METHOD_POST) == 0 && WriteLocalFile(message, query)) {
         soup_server_message_set_status(message, SOUP_STATUS_OK, NULL);
     } else {
@@ -176,13 +192,19 @@ static void PrepareFileAnswer(Floor* floor, const char* path) {
     }
     g_autofree char* base64 = g_base64_encode((const guchar*)bytes, length);
     g_free(bytes);
-    GString* json = g_string_new("{\"MessageID\":36,\"MessageData\":{\"GUID\":\"");
-    g_string_append(json, "00000000-0000-4000-8000-000000000000\",\"Bytes\":\"");
+    GString* lines = g_string_new(NULL);
     const gsize characters = strlen(base64);
     for (gsize at = 0; at < characters; at += 76) {
-        g_string_append_len(json, base64 + at, MIN(76, characters - at));
-        if (at + 76 <= characters) g_string_append(json, "\\u000d\\u000a");
+        g_string_append_len(lines, base64 + at, MIN(76, characters - at));
+        if (at + 76 <= characters) g_string_append(lines, "\\u000d\\u000a");
     }
+    floor->routeAnswer = g_string_new("{\"GUID\":\"\",\"Bytes\":\"");
+    g_string_append_len(floor->routeAnswer, lines->str, (gssize)lines->len);
+    g_string_append(floor->routeAnswer, "\"}");
+    GString* json = g_string_new("{\"MessageID\":36,\"MessageData\":{\"GUID\":\"");
+    g_string_append(json, "00000000-0000-4000-8000-000000000000\",\"Bytes\":\"");
+    g_string_append_len(json, lines->str, (gssize)lines->len);
+    g_string_free(lines, TRUE);
     g_string_append(json, "\"}}");
     g_autofree char* transport = g_base64_encode((const guchar*)json->str, json->len);
     floor->fileAnswer = g_string_new("ReceiveMessageFromCorvane('");
@@ -252,15 +274,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    SoupServer* server = soup_server_new(NULL, NULL);
-    soup_server_add_handler(server, NULL, HandleRequest, argv[1], NULL);
-    const guint port = ListenOnLoopback(server);
-    if (port == 0) return 1;
-
     Floor floor = {0};
     floor.answer = AnswerScript();
     floor.quitPrefix = Base64Of("{\"MessageID\":268,\"");
     if (argc == 3) PrepareFileAnswer(&floor, argv[2]);
+
+    Site site = {argv[1], &floor};
+    SoupServer* server = soup_server_new(NULL, NULL);
+    soup_server_add_handler(server, NULL, HandleRequest, &site, NULL);
+    const guint port = ListenOnLoopback(server);
+    if (port == 0) return 1;
 
     View* all = g_new0(View, views);
     for (int i = 0; i < views; ++i) {
@@ -276,6 +299,7 @@ int main(int argc, char** argv) {
     g_string_free(floor.answer, TRUE);
     if (floor.fileAnswer) g_string_free(floor.fileAnswer, TRUE);
     g_free(floor.fileJson);
+    if (floor.routeAnswer) g_string_free(floor.routeAnswer, TRUE);
     g_free(floor.quitPrefix);
     return 0;
 }

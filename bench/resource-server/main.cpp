@@ -1,5 +1,7 @@
 // Serves a packaged file's payload with the resource server until killed, so
-// that an HTTP load generator can be pointed at it. Prints the port.
+// that an HTTP load generator can be pointed at it. Prints the port, then the
+// access cookie's value, which the local file routes ask for: this server's
+// own, made for the run.
 #include "package/PayloadReader.h"
 #include "server/ResourceCache.h"
 #include "server/ResourceServer.h"
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
     corvane::server::TResourceServer server(std::make_shared<const corvane::server::TResourceCache>(std::move(bytes)));
     std::mt19937 generator(std::random_device{}());
     server.Start(generator);
-    std::cout << server.Port() << std::endl;
+    std::cout << server.Port() << '\n' << server.AccessToken() << std::endl;
 
     int received = 0;
     sigwait(&stopSignals, &received);

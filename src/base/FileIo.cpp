@@ -67,41 +67,53 @@ bool IsExistingFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    // Not blocking, so that opening a pipe with no writer cannot hang; only a
-    // regular file is read, since a pipe or a device may never end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) ThrowFileError("Cannot read", path);
+TReadableFile::TReadableFile(const std::string& path)
+    : FPath(path), FFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    if (FFd < 0) ThrowFileError("Cannot read", path);
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(FFd, &status) != 0 || !S_ISREG(status.st_mode)) {
         const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
+        ::close(FFd);
         throw std::system_error(error, std::generic_category(),
                                 "Cannot read the file \"" + path + "\", which is not a regular file");
     }
+    FSizeAtOpening = static_cast<std::uint64_t>(status.st_size);
+}
+
+TReadableFile::~TReadableFile() { ::close(FFd); }
+
+std::size_t TReadableFile::ReadAt(std::uint64_t offset, char* out, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::pread(FFd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (count == 0) break;
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+        } else if (errno != EINTR) {
+            ThrowFileError("Cannot read", FPath);
+        }
+    }
+    return done;
+}
+
+std::string TReadableFile::ReadAll() const {
     // Read straight into the string, sized at once. Once it is full, a buffer
     // on the stack finds the end, or more of a file that grew meanwhile or has
     // no size (as files under /proc).
-    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t size = 0;
+    std::string bytes(static_cast<std::size_t>(FSizeAtOpening), '\0');
+    std::size_t size = ReadAt(0, bytes.data(), bytes.size());
     char more[65536];
-    for (;;) {
-        const bool full = size == bytes.size();
-        const ssize_t count = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + size, bytes.size() - size);
+    while (size == bytes.size()) {
+        const std::size_t count = ReadAt(size, more, sizeof more);
         if (count == 0) break;
-        if (count > 0) {
-            if (full) bytes.append(more, static_cast<std::size_t>(count));
-            size += static_cast<std::size_t>(count);
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            ThrowFileError("Cannot read", path, error);
-        }
+        bytes.append(more, count);
+        size += count;
     }
-    ::close(fd);
     bytes.resize(size);
     return bytes;
 }
+
+std::string ReadWholeFile(const std::string& path) { return TReadableFile(path).ReadAll(); }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
     struct stat status {};

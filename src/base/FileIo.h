@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,32 @@ bool IsExistingFile(const std::string& path);
 // Writes all of `bytes` to `fd`, going on after interruptions. False, with
 // errno set, when the file takes no more.
 bool WriteAll(int fd, std::string_view bytes);
+
+// A regular file open for reading. It is opened without blocking, so that a
+// pipe with no writer cannot hang the open, and anything but a regular file is
+// refused, since a pipe or a device may never end. Throws std::system_error
+// naming the file, here and when a read fails.
+class TReadableFile {
+public:
+    explicit TReadableFile(const std::string& path);
+    ~TReadableFile();
+    TReadableFile(const TReadableFile&) = delete;
+    TReadableFile& operator=(const TReadableFile&) = delete;
+
+    // The size when opened; 0 for files that tell none, as those under /proc.
+    std::uint64_t SizeAtOpening() const { return FSizeAtOpening; }
+
+    // Up to `size` bytes from `offset`; fewer only where the file ends.
+    std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t size) const;
+
+    // Everything from the start to the end, however long the file has grown.
+    std::string ReadAll() const;
+
+private:
+    std::string FPath;
+    int FFd;
+    std::uint64_t FSizeAtOpening = 0;
+};
 
 // The whole file's bytes. Throws std::system_error naming the file.
 std::string ReadWholeFile(const std::string& path);

@@ -9,7 +9,6 @@ namespace corvane::json {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::size_t kLineBytes = 57;  // 76 characters
 
 constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
     std::array<std::int8_t, 256> table{};
@@ -81,21 +80,23 @@ std::string EncodeBase64Line(std::string_view bytes) {
 
 // Only full groups count towards a line, so a padded last group never ends
 // with a break.
+char* EncodeBase64LinesInto(std::string_view bytes, std::string_view lineBreak, char* out) {
+    const std::size_t lines = bytes.size() / Base64LineBytes;
+    const unsigned char* in = Bytes(bytes);
+    for (std::size_t line = 0; line < lines; ++line, in += Base64LineBytes) {
+        out = EncodeGroups(in, Base64LineBytes / 3, out);
+        out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+    }
+    const std::size_t rest = bytes.size() - lines * Base64LineBytes;
+    out = EncodeGroups(in, rest / 3, out);
+    return EncodeTail(in + rest / 3 * 3, rest % 3, out);
+}
+
 std::string EncodeBase64Lines(std::string_view bytes, std::string_view lineBreak, std::string_view prefix,
                               std::string_view suffix) {
-    const std::size_t lines = bytes.size() / kLineBytes;
-    std::string out(prefix.size() + TBase64LineWriter::EncodedSize(bytes.size()) + lines * lineBreak.size() +
-                        suffix.size(),
-                    '\0');
-    const unsigned char* in = Bytes(bytes);
+    std::string out(prefix.size() + Base64LinesSize(bytes.size(), lineBreak.size()) + suffix.size(), '\0');
     char* at = std::copy(prefix.begin(), prefix.end(), out.data());
-    for (std::size_t line = 0; line < lines; ++line, in += kLineBytes) {
-        at = EncodeGroups(in, kLineBytes / 3, at);
-        at = std::copy(lineBreak.begin(), lineBreak.end(), at);
-    }
-    const std::size_t rest = bytes.size() - lines * kLineBytes;
-    at = EncodeGroups(in, rest / 3, at);
-    at = EncodeTail(in + rest / 3 * 3, rest % 3, at);
+    at = EncodeBase64LinesInto(bytes, lineBreak, at);
     std::copy(suffix.begin(), suffix.end(), at);
     return out;
 }

@@ -18,6 +18,16 @@ std::string EncodeBase64Line(std::string_view bytes);
 std::string EncodeBase64Lines(std::string_view bytes, std::string_view lineBreak = "\r\n",
                               std::string_view prefix = {}, std::string_view suffix = {});
 
+// The same lines written into memory the caller sized with
+// Base64LinesSize, so that a long input can be encoded a piece at a time as
+// it is read: every piece but the last must hold whole lines (a multiple of
+// Base64LineBytes). Returns the end of the text.
+constexpr std::size_t Base64LineBytes = 57;
+constexpr std::size_t Base64LinesSize(std::size_t bytes, std::size_t lineBreakSize) {
+    return (bytes + 2) / 3 * 4 + bytes / Base64LineBytes * lineBreakSize;
+}
+char* EncodeBase64LinesInto(std::string_view bytes, std::string_view lineBreak, char* out);
+
 // Lenient: every character outside the alphabet (breaks, spaces, "=") is
 // skipped, bits of an incomplete last group are dropped. Never fails.
 std::string DecodeBase64(std::string_view text);

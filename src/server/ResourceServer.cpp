@@ -7,9 +7,9 @@
 #include "json/Parser.h"
 #include "json/PayloadGetters.h"
 #include "json/Value.h"
-#include "json/Writer.h"
 #include "server/ContentTypes.h"
 #include "server/HeaderWatch.h"
+#include "server/LocalFileAnswer.h"
 
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -111,6 +111,25 @@ TResponse OwnBody(std::string bytes) {
     TResponse response(MHD_create_response_from_buffer_with_free_callback_cls(
         body->size(), body->data(), &Release<std::string>, body.get()));
     if (response) body.release();
+    return response;
+}
+
+// An answer made as it is sent. A failure on the way closes the connection,
+// so the client sees a cut answer, never a wrong one.
+TResponse StreamedBody(std::unique_ptr<TLocalFileAnswer> answer) {
+    constexpr std::size_t kBlockSize = 256 * 1024;
+    TResponse response(MHD_create_response_from_callback(
+        answer->Size(), kBlockSize,
+        [](void* cls, std::uint64_t position, char* out, std::size_t max) -> ssize_t {
+            try {
+                const std::size_t count = static_cast<TLocalFileAnswer*>(cls)->Read(position, out, max);
+                return count == 0 ? MHD_CONTENT_READER_END_OF_STREAM : static_cast<ssize_t>(count);
+            } catch (...) {
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            }
+        },
+        answer.get(), &Release<TLocalFileAnswer>));
+    if (response) answer.release();
     return response;
 }
 
@@ -295,13 +314,9 @@ private:
         return Send(connection, MHD_HTTP_OK, SourceBody(body), contentType.c_str());
     }
 
-    // {"GUID":...,"Bytes":"<Base64 lines>"}, the Base64 written straight into
-    // the JSON text: it needs no escapes but its line breaks.
     static MHD_Result ReadLocalFile(MHD_Connection* connection, const std::string& path) {
-        const std::string guid = json::WriteAscii(json::Value::String(QueryParameter(connection, "guid")));
         return Send(connection, MHD_HTTP_OK,
-                    OwnBody(json::EncodeBase64Lines(base::ReadWholeFile(path), "\\u000d\\u000a",
-                                                    "{\"GUID\":" + guid + ",\"Bytes\":\"", "\"}")),
+                    StreamedBody(std::make_unique<TLocalFileAnswer>(path, QueryParameter(connection, "guid"))),
                     "application/json");
     }
 

@@ -2,6 +2,7 @@
 
 #include "json/Base64.h"
 #include "json/Parser.h"
+#include "json/PayloadGetters.h"
 #include "json/Value.h"
 #include "json/Writer.h"
 #include "package/ResourceFolder.h"
@@ -242,6 +243,35 @@ TEST_F(ResourceServerTest, LocalFileReadAnswersLineBrokenBase64InJson) {
     EXPECT_EQ(bytes.substr(76, 2), "\r\n");
     EXPECT_EQ(bytes.find_first_of("\r\n", 78), std::string::npos);
     EXPECT_EQ(json::DecodeBase64(bytes), hundred);
+}
+
+// Large files are encoded as they are sent, small ones and files that tell no
+// size (as under /proc) read whole first; either way the answer is the file.
+TEST_F(ResourceServerTest, LocalFileReadAnswersWholeFilesOfEverySize) {
+    std::string large(3 * 1024 * 1024 + 7, '\0');
+    std::mt19937 generator(7);
+    for (char& byte : large) byte = static_cast<char>(generator());
+    WriteFile(FTempDir / "large.bin", large);
+    struct Case {
+        fs::path path;
+        std::string bytes;  // empty: only checked to be read at all
+    };
+    const Case cases[] = {{FTempDir / "large.bin", large}, {"/proc/self/status", ""}};
+    auto client = Client();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto result = client.Get(LocalFileQuery(c.path) + "&guid=g-2");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        const auto answer = json::Parse(result->body);
+        std::string text;
+        ASSERT_TRUE(answer && json::GetText(&*answer, "Bytes", text));
+        if (c.bytes.empty()) {
+            EXPECT_NE(json::DecodeBase64(text).find("Name:"), std::string::npos);
+        } else {
+            EXPECT_EQ(result->body, json::EncodeBase64Lines(c.bytes, "\\u000d\\u000a", R"({"GUID":"g-2","Bytes":")", "\"}"));
+        }
+    }
 }
 
 TEST_F(ResourceServerTest, LocalFileReadWithoutGuidAndOfAnEmptyFile) {

@@ -87,6 +87,28 @@ TEST(Base64, LinesBreakAfterEvery76Characters) {
     }
 }
 
+// Encoded in pieces of whole lines as a file is read, the text is the one the
+// whole input gives, whatever the last piece holds.
+TEST(Base64, LinesEncodedPieceByPieceMatchTheWhole) {
+    for (const std::size_t size : {0u, 1u, 56u, 57u, 58u, 171u, 173u, 1000u}) {
+        for (const std::size_t pieceLines : {1u, 2u, 5u}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes in pieces of " << pieceLines << " lines");
+            const std::string bytes = Bytes(size);
+            const std::string_view lineBreak = "\\u000d\\u000a";
+            std::string text(Base64LinesSize(size, lineBreak.size()), '\0');
+            char* at = text.data();
+            const std::size_t piece = pieceLines * Base64LineBytes;
+            std::size_t offset = 0;
+            do {
+                at = EncodeBase64LinesInto(std::string_view(bytes).substr(offset, piece), lineBreak, at);
+                offset += piece;
+            } while (offset < size);
+            EXPECT_EQ(at, text.data() + text.size());
+            EXPECT_EQ(text, EncodeBase64Lines(bytes, lineBreak));
+        }
+    }
+}
+
 TEST(Base64, BothFormsDecodeToTheSameBytes) {
     for (std::size_t count = 0; count <= 200; ++count) {
         SCOPED_TRACE(count);
