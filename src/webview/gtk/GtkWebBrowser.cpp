@@ -26,14 +26,20 @@ std::vector<WebKitWebView*>& LiveViews() {
     return views;
 }
 
-WebKitWebView* NewWebView(WebKitUserContentManager* contentManager) {
+// With `safeGraphics`, the page is drawn without accelerated compositing. The
+// policy is set before the view exists: changed on a view that joins a
+// running web process, it crashes that process.
+WebKitWebView* NewWebView(WebKitUserContentManager* contentManager, bool safeGraphics) {
     auto& live = LiveViews();
+    const platform::gtk::TGObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    if (safeGraphics)
+        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // A related view brings its web context along.
     auto* view = WEBKIT_WEB_VIEW(
-        live.empty() ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager, "web-context",
-                                    webkit_web_context_get_default(), nullptr)
-                     : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager, "related-view",
-                                    live.front(), nullptr));
+        live.empty() ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager, "settings",
+                                    settings.get(), "web-context", webkit_web_context_get_default(), nullptr)
+                     : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager, "settings",
+                                    settings.get(), "related-view", live.front(), nullptr));
     live.push_back(view);
     return platform::gtk::RefSink(view);
 }
@@ -98,12 +104,12 @@ struct TZylWynGtkWebBrowser::TMessageRoute {
 };
 
 TZylWynGtkWebBrowser::TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component,
-                                           std::shared_ptr<TGtkOwnPages> ownPages)
+                                           std::shared_ptr<TGtkOwnPages> ownPages, bool safeGraphics)
     : FWebControl(&component),
       FWebControlAlive(component.Token()),
       FOwnPages(std::move(ownPages)),
       FContentManager(webkit_user_content_manager_new()),
-      FWebBrowser(NewWebView(FContentManager.get())) {
+      FWebBrowser(NewWebView(FContentManager.get(), safeGraphics)) {
     RegisterMessageHandler(UrlNoticeHandler, false);
     ConnectDelegates();
     ConnectKeys();
@@ -157,11 +163,6 @@ void TZylWynGtkWebBrowser::SetEnableShowDebugConsole(bool value) {
 bool TZylWynGtkWebBrowser::GetEnableShowDebugConsole() const {
     WebKitSettings* settings = Settings();
     return settings && webkit_settings_get_enable_developer_extras(settings);
-}
-
-void TZylWynGtkWebBrowser::DisableAcceleratedCompositing() {
-    if (WebKitSettings* settings = Settings())
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 void TZylWynGtkWebBrowser::ShowDebugConsole() {

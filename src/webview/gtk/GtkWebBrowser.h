@@ -21,7 +21,9 @@ class TZylWynCustomWebBrowser;
 // bridge object.
 class TZylWynGtkWebBrowser final : public IZylWynCustomWebBrowser {
 public:
-    TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component, std::shared_ptr<TGtkOwnPages> ownPages);
+    // With `safeGraphics`, the page is drawn without accelerated compositing.
+    TZylWynGtkWebBrowser(TZylWynCustomWebBrowser& component, std::shared_ptr<TGtkOwnPages> ownPages,
+                         bool safeGraphics);
     ~TZylWynGtkWebBrowser() override;
     TZylWynGtkWebBrowser(const TZylWynGtkWebBrowser&) = delete;
     TZylWynGtkWebBrowser& operator=(const TZylWynGtkWebBrowser&) = delete;
@@ -39,8 +41,6 @@ public:
     void SetEnableAcceleratorKeys(bool) override {}
     bool GetEnableAcceleratorKeys() const override { return false; }
     void SetEnabled(bool value) override;
-    // Draws the page without accelerated compositing.
-    void DisableAcceleratedCompositing();
 
     void Navigate(const std::string& url) override;
     void Navigate() override { Navigate(FURL); }

@@ -23,9 +23,7 @@ void TZylWynGtkWebBrowserService::UseSafeGraphics() {
 
 std::shared_ptr<IZylWynCustomWebBrowser> TZylWynGtkWebBrowserService::DoCreateWebBrowser(
     TZylWynCustomWebBrowser& component) {
-    auto webBrowser = std::make_shared<TZylWynGtkWebBrowser>(component, FOwnPages);
-    if (FSafeGraphics) webBrowser->DisableAcceleratedCompositing();
-    return webBrowser;
+    return std::make_shared<TZylWynGtkWebBrowser>(component, FOwnPages, FSafeGraphics);
 }
 
 }  // namespace corvane::webview

@@ -1,6 +1,6 @@
 // Safe graphics, asked for on the command line or in the manifest: the page
 // still shows on screen and answers, its web process runs without DMA-BUF buffers and
-// the page is drawn without accelerated compositing.
+// the pages of every window are drawn without accelerated compositing.
 
 #include "e2e/harness/E2eTest.h"
 
@@ -28,13 +28,20 @@ constexpr const char* DmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER=1";
 constexpr const char* PageColour = "srgb(204,0,51)";
 
 // WebKit answers the 3D-transform media query only while it composites with
-// the GPU path, so the page itself tells whether compositing is on.
+// the GPU path, so the page itself tells whether compositing is on. The main
+// window then opens a second one, whose view joins the same web process and
+// must draw in the same mode.
 const char* const GraphicsPage = R"js(
 document.documentElement.style.background = "#cc0033";
+const within = { timeoutMs: 20000 };
+const isSecondWindow = Corvane.windows.currentFormClass() !== "";
 (async () => {
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  await report("compositing", matchMedia("(-webkit-transform-3d)").matches);
-  await report("identity", (await Corvane.windows.ready({ timeoutMs: 20000 })).FormClass);
+  const compositing = matchMedia("(-webkit-transform-3d)").matches;
+  const identity = (await Corvane.windows.ready(within)).FormClass;
+  await report("compositing", compositing);
+  await report("identity", identity);
+  if (!isSecondWindow) await Corvane.windows.open("TForm2", "Unit1", null, within);
   await reportDone();
 })();
 )js";
@@ -112,11 +119,15 @@ void TSafeGraphicsTest::TestBody() {
     WriteAppFile("Zyl.Web.Corvane.Resource.json", std::string(R"({"MainForm": "main.json", "ProjectHTML": "index.html",
  "IsTypescriptOrJavascript": true, "SafeGraphics": )") + (graphics.ManifestKey ? "true" : "false") + "}\n");
 
+    WriteAppFile("Unit1.TForm2.json", R"({"Caption": "Second window", "Width": 300, "Height": 200})");
+
     std::vector<std::string> argv = {PackApp().string()};
     if (graphics.Switch) argv.push_back("--safe-graphics");
     // The variable must come from the host, not from the test's own environment.
     TAppProcess app(argv, WorkDir(), "app", {{"WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt}});
-    const TPageReport report = WaitForReport(app, [](const TPageReport& r) { return r.Done; });
+    const auto done = [](const TPageReport& r) { return r.Done; };
+    const TPageReport report = WaitForReport(app, done);
+    const TPageReport second = WaitForReport(app, done, "TForm2");
     const std::vector<std::string> environments = WebProcessEnvironments(app.Pid());
     // The page's colour reaches the screen, whatever draws it.
     std::string colour;
@@ -126,6 +137,9 @@ void TSafeGraphicsTest::TestBody() {
     ASSERT_TRUE(report.Done) << "page did not finish; stderr:\n" << app.Stderr();
     EXPECT_EQ(report.Result("identity"), json::Value::String("TestForm"));
     EXPECT_EQ(report.Result("compositing"), json::Value::Boolean(!graphics.Safe));
+    ASSERT_TRUE(second.Done) << "the second window's page did not finish; stderr:\n" << app.Stderr();
+    EXPECT_EQ(second.Result("identity"), json::Value::String("TForm2"));
+    EXPECT_EQ(second.Result("compositing"), json::Value::Boolean(!graphics.Safe));
     EXPECT_EQ(colour, PageColour);
     ASSERT_FALSE(environments.empty()) << "no web process found";
     for (const std::string& environment : environments) EXPECT_EQ(HasVariable(environment, DmabufVariable), graphics.Safe);
