@@ -10,6 +10,10 @@ namespace corvane::webview {
 // Builds the WebKitGTK implementation for each web view component.
 class TZylWynGtkWebBrowserService final : public TZylWynWebBrowserFactoryService {
 public:
+    // Chooses how pages are painted for this machine's graphics; made before
+    // the first web process starts.
+    TZylWynGtkWebBrowserService();
+
     // Clears the cookies and the cache of the process's web context.
     void DeleteCookies() override;
     void SetOwnPages(TOwnPages pages) override;

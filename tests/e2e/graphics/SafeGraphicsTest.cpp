@@ -1,6 +1,7 @@
 // Safe graphics, asked for on the command line or in the manifest: the page
 // still shows on screen and answers, its web process runs without DMA-BUF buffers and
 // the pages of every window are drawn without accelerated compositing.
+// Without a GPU, pages are painted with the CPU unless the user chose otherwise.
 
 #include "e2e/harness/E2eTest.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace corvane::e2e {
@@ -24,6 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* DmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER=1";
+constexpr const char* CpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 // The page's background, as ImageMagick names it.
 constexpr const char* PageColour = "srgb(204,0,51)";
 
@@ -93,11 +96,21 @@ bool HasVariable(const std::string& environment, std::string_view variable) {
     return false;
 }
 
+// GL is rendered in software where the kernel offers no render node.
+bool HasGpu() {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
 struct TGraphicsCase {
     const char* Name;
     bool Switch;       // "--safe-graphics" on the command line
     bool ManifestKey;  // "SafeGraphics": true in the manifest
     bool Safe;
+    const char* Painting = nullptr;  // the user's own CPU painting setting
 };
 
 // One test per case. The harness fixture has a SetParam of its own, which
@@ -124,7 +137,9 @@ void TSafeGraphicsTest::TestBody() {
     std::vector<std::string> argv = {PackApp().string()};
     if (graphics.Switch) argv.push_back("--safe-graphics");
     // The variable must come from the host, not from the test's own environment.
-    TAppProcess app(argv, WorkDir(), "app", {{"WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt}});
+    const std::optional<std::string> painting =
+        graphics.Painting ? std::optional<std::string>(graphics.Painting) : std::nullopt;
+    TAppProcess app(argv, WorkDir(), "app", {{"WEBKIT_DISABLE_DMABUF_RENDERER", std::nullopt}, {CpuPainting, painting}});
     const auto done = [](const TPageReport& r) { return r.Done; };
     const TPageReport report = WaitForReport(app, done);
     const TPageReport second = WaitForReport(app, done, "TForm2");
@@ -142,13 +157,20 @@ void TSafeGraphicsTest::TestBody() {
     EXPECT_EQ(second.Result("compositing"), json::Value::Boolean(!graphics.Safe));
     EXPECT_EQ(colour, PageColour);
     ASSERT_FALSE(environments.empty()) << "no web process found";
-    for (const std::string& environment : environments) EXPECT_EQ(HasVariable(environment, DmabufVariable), graphics.Safe);
+    const std::string paintingVariable =
+        std::string(CpuPainting) + "=" + (graphics.Painting ? graphics.Painting : "1");
+    const bool paintsWithCpu = graphics.Painting || !HasGpu();
+    for (const std::string& environment : environments) {
+        EXPECT_EQ(HasVariable(environment, DmabufVariable), graphics.Safe);
+        EXPECT_EQ(HasVariable(environment, paintingVariable), paintsWithCpu);
+    }
 }
 
 const TGraphicsCase Cases[] = {
     {"Default", false, false, false},
     {"CommandLineSwitch", true, false, true},
     {"ManifestKey", false, true, true},
+    {"UsersPaintingChoiceStands", false, false, false, "0"},
 };
 
 const bool Registered = [] {
