@@ -173,10 +173,8 @@ void TZylWynGtkWebBrowser::Navigate(const std::string& url) {
     if (FExternalBrowser) {
         platform::Application().Opener().OpenUri(url);
     } else if (FWebBrowser) {
-        // Requests to own pages must carry their cookie from the first on.
-        FOwnPages->WhenCookiesStored([alive = FLifetime.Token(), this, url] {
-            if (!alive.expired() && FWebBrowser) webkit_web_view_load_uri(FWebBrowser.get(), url.c_str());
-        });
+        // Its navigation waits for the cookie of own pages (see DecidePolicy).
+        webkit_web_view_load_uri(FWebBrowser.get(), url.c_str());
     }
 }
 

@@ -8,10 +8,10 @@
 #include "webview/gtk/PngSnapshot.h"
 
 #include <cstdio>
-#include <string>
-#include <vector>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace corvane::webview {
 
@@ -34,6 +34,8 @@ gint RunScriptAlert(WebKitWebView* view, const char* message, const std::vector<
 struct TZylWynGtkWebBrowser::TDelegates {
     // Every navigation, of the page or of a frame in it and also one that asks
     // for a new window, is decided here: allowed unless the component cancels.
+    // Requests to own pages must carry their cookie from the first on, so a
+    // navigation waits until it is stored; the web process starts meanwhile.
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -41,14 +43,19 @@ struct TZylWynGtkWebBrowser::TDelegates {
             return FALSE;
         }
         auto* browser = static_cast<TZylWynGtkWebBrowser*>(self);
-        bool cancel = false;
-        CallGuarded("navigation decision",
-                    [&] { cancel = browser->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision)); });
-        if (cancel) {
-            webkit_policy_decision_ignore(decision);
-        } else {
-            webkit_policy_decision_use(decision);
-        }
+        // A decision dropped undecided, with its view, is ignored by WebKit.
+        const std::shared_ptr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)), g_object_unref);
+        browser->FOwnPages->WhenCookiesStored([held, alive = browser->FLifetime.Token(), browser] {
+            if (alive.expired()) return;
+            bool cancel = false;
+            CallGuarded("navigation decision",
+                        [&] { cancel = browser->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(held.get())); });
+            if (cancel) {
+                webkit_policy_decision_ignore(held.get());
+            } else {
+                webkit_policy_decision_use(held.get());
+            }
+        });
         return TRUE;
     }
 

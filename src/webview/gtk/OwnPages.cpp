@@ -74,7 +74,7 @@ struct TGtkOwnPages::TCookieAdd {
     static void Done(GObject* manager, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<TCookieAdd> add(static_cast<TCookieAdd*>(data));
         g_autoptr(GError) error = nullptr;
-        // Loads go ahead anyway: the page then misses only the local file routes.
+        // Navigations go ahead anyway: the page then misses only the local file routes.
         if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
             std::fprintf(stderr, "corvane: the cookie of the application's pages could not be stored: %s\n",
                          error->message);
@@ -99,17 +99,17 @@ bool TGtkOwnPages::IsOwn(std::string_view origin) const {
     return std::ranges::find(FOrigins, origin) != FOrigins.end();
 }
 
-void TGtkOwnPages::WhenCookiesStored(platform::gtk::TAction load) {
+void TGtkOwnPages::WhenCookiesStored(platform::gtk::TAction then) {
     if (FPendingCookies == 0) {
-        load();
+        then();
     } else {
-        FWaitingLoads.push_back(std::move(load));
+        FWaiting.push_back(std::move(then));
     }
 }
 
 void TGtkOwnPages::CookieAdded() {
     if (--FPendingCookies > 0) return;
-    for (auto& load : std::exchange(FWaitingLoads, {})) CallGuarded("waiting load", load);
+    for (auto& then : std::exchange(FWaiting, {})) CallGuarded("waiting navigation", then);
 }
 
 TBridgeScripts TGtkOwnPages::ScriptsFor(const std::string& bridgeName) const {

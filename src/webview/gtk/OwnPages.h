@@ -39,8 +39,8 @@ public:
 
     bool IsOwn(std::string_view origin) const;
 
-    // Runs `load` at once, or once every cookie add has completed.
-    void WhenCookiesStored(platform::gtk::TAction load);
+    // Runs `then` at once, or once every cookie add has completed.
+    void WhenCookiesStored(platform::gtk::TAction then);
 
     TBridgeScripts ScriptsFor(const std::string& bridgeName) const;
 
@@ -50,7 +50,7 @@ private:
 
     std::vector<std::string> FOrigins;
     int FPendingCookies = 0;
-    std::vector<platform::gtk::TAction> FWaitingLoads;
+    std::vector<platform::gtk::TAction> FWaiting;
     platform::TLifetime FLifetime;
 };
 
