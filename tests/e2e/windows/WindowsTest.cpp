@@ -106,12 +106,21 @@ protected:
         return ToolOutput(arguments, WorkDir(), ToolLimit);
     }
 
-    // The visible X window of the application whose title matches `pattern`.
+    // The visible X window of the application whose title matches `pattern`,
+    // once there is one. A search fails outright when any window goes away
+    // while it is being looked at, so it is tried again.
     std::optional<std::string> FindWindow(TAppProcess& app, const std::string& pattern) const {
-        const auto found = Xdotool(
-            {"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(app.Pid()), "--name", pattern});
-        if (!found) return std::nullopt;
-        return FirstLine(*found);
+        std::optional<std::string> found;
+        PollUntil(
+            [&] {
+                const std::string first = FirstLine(
+                    Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(app.Pid()), "--name", pattern})
+                        .value_or(""));
+                if (!first.empty()) found = first;
+                return found.has_value();
+            },
+            ToolLimit);
+        return found;
     }
 
     // A visible X window of the application that is none of `known`, once there is one.
