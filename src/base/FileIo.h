@@ -25,6 +25,8 @@ public:
     TReadableFile(const TReadableFile&) = delete;
     TReadableFile& operator=(const TReadableFile&) = delete;
 
+    const std::string& Path() const { return FPath; }
+
     // The size when opened; 0 for files that tell none, as those under /proc.
     std::uint64_t SizeAtOpening() const { return FSizeAtOpening; }
 

@@ -15,6 +15,7 @@ namespace {
 
 // The break as the JSON string holds it.
 constexpr std::string_view kLineBreak = "\\u000d\\u000a";
+constexpr std::string_view kSuffix = "\"}";
 
 // Smaller files, and files that tell no size (as those under /proc), are read
 // whole at opening; larger ones in pieces of whole lines this long.
@@ -23,18 +24,16 @@ constexpr std::size_t kPieceBytes = json::Base64LineBytes * 4096;
 
 }  // namespace
 
-TLocalFileAnswer::TLocalFileAnswer(const std::string& path, std::string_view guid)
-    : FPath(path), FFile(path), FSuffix("\"}") {
+TLocalFileAnswer::TLocalFileAnswer(const std::string& path, std::string_view guid) : FFile(path) {
     FPending = "{\"GUID\":" + json::WriteAscii(json::Value::String(std::string(guid))) + ",\"Bytes\":\"";
     if (FFile.SizeAtOpening() < kWholeFileLimit) {
-        FPending = json::EncodeBase64Lines(FFile.ReadAll(), kLineBreak, FPending, FSuffix);
-        FSuffixPending = false;
+        FPending = json::EncodeBase64Lines(FFile.ReadAll(), kLineBreak, FPending, kSuffix);
         FSize = FPending.size();
         return;
     }
     FFileSize = FFile.SizeAtOpening();
     FPiece.resize(kPieceBytes);
-    FSize = FPending.size() + json::Base64LinesSize(FFileSize, kLineBreak.size()) + FSuffix.size();
+    FSize = FPending.size() + json::Base64LinesSize(FFileSize, kLineBreak.size()) + kSuffix.size();
 }
 
 std::size_t TLocalFileAnswer::Read(std::uint64_t position, char* out, std::size_t max) {
@@ -51,21 +50,18 @@ std::size_t TLocalFileAnswer::Read(std::uint64_t position, char* out, std::size_
 }
 
 bool TLocalFileAnswer::EncodeNextPiece() {
-    FPendingAt = 0;
-    if (FFileEncoded == FFileSize) {
-        FPending = FSuffixPending ? FSuffix : std::string();
-        FSuffixPending = false;
-        return !FPending.empty();
-    }
+    if (FFileEncoded == FFileSize) return false;
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, FFileSize - FFileEncoded));
     // A file cut short meanwhile would leave the promised length unfilled.
     if (FFile.ReadAt(FFileEncoded, FPiece.data(), piece) < piece) {
         throw std::system_error(EIO, std::generic_category(),
-                                "Cannot read the file \"" + FPath + "\", which became shorter while it was sent");
+                                "Cannot read the file \"" + FFile.Path() + "\", which became shorter while it was sent");
     }
     FPending.resize(json::Base64LinesSize(piece, kLineBreak.size()));
     json::EncodeBase64LinesInto(std::string_view(FPiece.data(), piece), kLineBreak, FPending.data());
+    FPendingAt = 0;
     FFileEncoded += piece;
+    if (FFileEncoded == FFileSize) FPending += kSuffix;
     return true;
 }
 

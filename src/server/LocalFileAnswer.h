@@ -29,12 +29,9 @@ public:
 private:
     bool EncodeNextPiece();
 
-    std::string FPath;
     base::TReadableFile FFile;
     std::uint64_t FFileSize = 0;  // of the part encoded piece by piece
     std::uint64_t FFileEncoded = 0;
-    std::string FSuffix;
-    bool FSuffixPending = true;
     std::string FPiece;
     std::string FPending;
     std::size_t FPendingAt = 0;

@@ -43,10 +43,13 @@ struct TZylWynGtkWebBrowser::TDelegates {
             return FALSE;
         }
         auto* browser = static_cast<TZylWynGtkWebBrowser*>(self);
-        // A decision dropped undecided, with its view, is ignored by WebKit.
         const std::shared_ptr<WebKitPolicyDecision> held(WEBKIT_POLICY_DECISION(g_object_ref(decision)), g_object_unref);
         browser->FOwnPages->WhenCookiesStored([held, alive = browser->FLifetime.Token(), browser] {
-            if (alive.expired()) return;
+            // Dropped undecided, a decision would be used: a view gone meanwhile loads nothing.
+            if (alive.expired()) {
+                webkit_policy_decision_ignore(held.get());
+                return;
+            }
             bool cancel = false;
             CallGuarded("navigation decision",
                         [&] { cancel = browser->DecideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(held.get())); });
